@@ -1,0 +1,49 @@
+# Helpers shared by every directory of the build.
+#
+# Our libraries register classes from static initialisers, so every one of them is linked
+# whole (an object file nobody references would otherwise be dropped with its registration).
+#
+# kiv_add_library(<name> <sources...> [DEPS <kiv libs...>] [SYSLIBS <win32 libs...>])
+#   A static library whose directory is its public include directory.
+# kiv_add_executable(<name> <sources...> [LIBS <kiv libs...>] [SYSLIBS ...] [GUI])
+# kiv_add_gtest(<name> SOURCES <files...> [LIBS <kiv libs...>] [SYSLIBS ...])
+#   A GoogleTest console executable run by CTest under Wine; every test case is a CTest test.
+#   Resource scripts (.rc) may be listed among the sources.
+
+function(_kiv_link target scope)
+  foreach(lib ${ARGN})
+    target_link_libraries(${target} ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+endfunction()
+
+function(kiv_add_library name)
+  cmake_parse_arguments(K "" "" "DEPS;SYSLIBS" ${ARGN})
+  add_library(${name} STATIC ${K_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  _kiv_link(${name} PUBLIC ${K_DEPS})
+  if(K_SYSLIBS)
+    target_link_libraries(${name} PUBLIC ${K_SYSLIBS})
+  endif()
+endfunction()
+
+function(kiv_add_executable name)
+  cmake_parse_arguments(K "GUI" "" "LIBS;SYSLIBS" ${ARGN})
+  if(K_GUI)
+    add_executable(${name} WIN32 ${K_UNPARSED_ARGUMENTS})
+  else()
+    add_executable(${name} ${K_UNPARSED_ARGUMENTS})
+  endif()
+  _kiv_link(${name} PRIVATE ${K_LIBS})
+  if(K_SYSLIBS)
+    target_link_libraries(${name} PRIVATE ${K_SYSLIBS})
+  endif()
+endfunction()
+
+function(kiv_add_gtest name)
+  cmake_parse_arguments(K "" "" "SOURCES;LIBS;SYSLIBS" ${ARGN})
+  add_executable(${name} ${K_SOURCES})
+  _kiv_link(${name} PRIVATE ${K_LIBS})
+  target_link_libraries(${name} PRIVATE ${K_SYSLIBS} kiv_gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120)
+endfunction()
