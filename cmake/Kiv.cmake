@@ -6,9 +6,11 @@
 # kiv_add_library(<name> <sources...> [DEPS <kiv libs...>] [SYSLIBS <win32 libs...>])
 #   A static library whose directory is its public include directory.
 # kiv_add_executable(<name> <sources...> [LIBS <kiv libs...>] [SYSLIBS ...] [GUI])
-# kiv_add_gtest(<name> SOURCES <files...> [LIBS <kiv libs...>] [SYSLIBS ...])
-#   A GoogleTest console executable run by CTest under Wine; every test case is a CTest test.
-#   Resource scripts (.rc) may be listed among the sources.
+# kiv_add_gtest(<name> SOURCES <files...> [LIBS <kiv libs...>] [SYSLIBS ...] [TIMEOUT <s>])
+#   A GoogleTest console executable run by CTest under Wine; every test case is a CTest test,
+#   run in a fresh Wine prefix of its own (scripts/wine-run.sh). Resource scripts (.rc) may be
+#   listed among the sources. TIMEOUT (default 120 s) limits each case; the wrapper ends the
+#   case's Wine processes 10 s before CTest would give up on it.
 
 function(_kiv_link target scope)
   foreach(lib ${ARGN})
@@ -40,10 +42,17 @@ function(kiv_add_executable name)
 endfunction()
 
 function(kiv_add_gtest name)
-  cmake_parse_arguments(K "" "" "SOURCES;LIBS;SYSLIBS" ${ARGN})
+  cmake_parse_arguments(K "" "TIMEOUT" "SOURCES;LIBS;SYSLIBS" ${ARGN})
+  if(NOT K_TIMEOUT)
+    set(K_TIMEOUT 120)
+  endif()
+  math(EXPR wine_timeout "${K_TIMEOUT} - 10")
+  if(wine_timeout LESS 5)
+    set(wine_timeout 5)
+  endif()
   add_executable(${name} ${K_SOURCES})
   _kiv_link(${name} PRIVATE ${K_LIBS})
   target_link_libraries(${name} PRIVATE ${K_SYSLIBS} kiv_gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT ${K_TIMEOUT} ENVIRONMENT KIV_TEST_TIMEOUT=${wine_timeout})
 endfunction()
