@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include "stream.h"
+
+KIV_ENUM(TStreamMode, smOff, smOn, smAuto)
+using TStreamModes = Set<TStreamMode>;
+
+namespace {
+
+std::vector<String> SLog;
+int Alive = 0;
+
+String Joined() {
+  String R;
+  for (const String& S : SLog) R += (R.empty() ? "" : " | ") + S;
+  return R;
+}
+
+class TSub : public TPersistent {
+  KIV_CLASS(TSub)
+public:
+  String Name() const { return FName; }
+  void SetName(const String& S) {
+    SLog.push_back("Sub.Name=" + S);
+    FName = S;
+  }
+
+private:
+  String FName;
+};
+KIV_BEGIN_CLASS(TSub, TPersistent)
+  KIV_PROP(Name, Name, SetName)
+KIV_END_CLASS
+
+class TStreamItem : public TCollectionItem {
+  KIV_CLASS(TStreamItem)
+public:
+  explicit TStreamItem(TCollection* C) : TCollectionItem(C) {}
+  int Min = 0;
+  int Max = 100;
+};
+KIV_BEGIN_CLASS(TStreamItem, TCollectionItem)
+  KIV_PROP(Min, Min, Min)
+  KIV_PROP(Max, Max, Max)
+KIV_END_CLASS
+
+class TStreamItems : public TOwnedCollection {
+  KIV_CLASS(TStreamItems)
+public:
+  explicit TStreamItems(TPersistent* O) : TOwnedCollection(O, TStreamItem::StaticClass()) {}
+  void Update(TCollectionItem* Item) override {
+    SLog.push_back(Item ? "Ranges.Update item" : "Ranges.Update all");
+  }
+};
+KIV_BEGIN_CLASS(TStreamItems, TOwnedCollection)
+KIV_END_CLASS
+
+class TThing : public TComponent {
+  KIV_CLASS(TThing)
+public:
+  explicit TThing(TComponent* AOwner) : TComponent(AOwner) {
+    ++Alive;
+    FSub = new TSub();
+    FLines = new TStringList();
+    FLines->OnChange = MakeMethod<&TThing::LinesChanged>(this);
+    FRanges = new TStreamItems(this);
+  }
+  ~TThing() override {
+    --Alive;
+    FSub->Free();
+    FLines->Free();
+    FRanges->Free();
+  }
+  void SetName(const String& N) override {
+    TComponent::SetName(N);
+    SLog.push_back("name " + N);
+  }
+  void SetParentComponent(TComponent* P) override {
+    SLog.push_back("parent " + P->Name());
+  }
+  void Loaded() override {
+    TComponent::Loaded();
+    SLog.push_back("loaded " + Name() + (ComponentState().Contains(csLoading) ? "" : " done"));
+  }
+  int Size() const { return FSize; }
+  void SetSize(int V) {
+    if (V < 0) throw EInvalidOperation("negative size");
+    SLog.push_back(Name() + ".Size=" + IntToStr(V));
+    FSize = V;
+  }
+  String Caption() const { return FCaption; }
+  void SetCaption(const String& S) {
+    SLog.push_back(Name() + ".Caption=" + S);
+    FCaption = S;
+  }
+  TComponent* Buddy() const { return FBuddy; }
+  void SetBuddy(TComponent* C) {
+    SLog.push_back(Name() + ".Buddy=" + (C ? C->Name() : String("nil")));
+    FBuddy = C;
+  }
+  TSub* Sub() const { return FSub; }
+  void SetSub(TSub* S) { FSub->Assign(S); }
+  TStringList* Lines() const { return FLines; }
+  void SetLines(TStringList* L) { FLines->Assign(L); }
+  TStreamItems* Ranges() const { return FRanges; }
+  void SetRanges(TStreamItems* R) { FRanges->Assign(R); }
+  void LinesChanged(TObject*) { SLog.push_back("Lines changed " + FLines->CommaText()); }
+
+  TStreamMode Mode = smOff;
+  TStreamModes Modes;
+  bool Enabled = false;
+  double Ratio = 0;
+  TNotifyEvent OnFire;
+
+private:
+  int FSize = 0;
+  String FCaption;
+  TComponent* FBuddy = nullptr;
+  TSub* FSub;
+  TStringList* FLines;
+  TStreamItems* FRanges;
+};
+KIV_BEGIN_CLASS(TThing, TComponent)
+  KIV_PROP(Size, Size, SetSize)
+  KIV_PROP(Caption, Caption, SetCaption)
+  KIV_PROP(Mode, Mode, Mode)
+  KIV_PROP(Modes, Modes, Modes)
+  KIV_PROP(Enabled, Enabled, Enabled)
+  KIV_PROP(Ratio, Ratio, Ratio)
+  KIV_PROP(Sub, Sub, SetSub)
+  KIV_PROP(Lines, Lines, SetLines)
+  KIV_PROP(Ranges, Ranges, SetRanges)
+  KIV_PROP(Buddy, Buddy, SetBuddy)
+  KIV_PROP(OnFire, OnFire, OnFire)
+KIV_END_CLASS
+
+// Owns the objects nested in it, as the viewers do.
+class TViewer : public TThing {
+  KIV_CLASS(TViewer)
+public:
+  explicit TViewer(TComponent* AOwner) : TThing(AOwner) {}
+  TComponent* GetChildOwner() override { return this; }
+};
+KIV_BEGIN_CLASS(TViewer, TThing)
+KIV_END_CLASS
+
+// Not registered: found through the class of the root's published field.
+class TFieldOnly : public TThing {
+  KIV_CLASS(TFieldOnly)
+public:
+  explicit TFieldOnly(TComponent* AOwner) : TThing(AOwner) {}
+};
+KIV_BEGIN_CLASS(TFieldOnly, TThing)
+KIV_END_CLASS
+
+class TRoot : public TComponent {
+  KIV_CLASS(TRoot)
+public:
+  explicit TRoot(TComponent* AOwner) : TComponent(AOwner) {}
+  void Fire(TObject* Sender) { SLog.push_back("fired by " + static_cast<TComponent*>(Sender)->Name()); }
+  void Loaded() override {
+    TComponent::Loaded();
+    SLog.push_back("loaded root");
+  }
+  TThing* One = nullptr;
+  TFieldOnly* Spare = nullptr;
+};
+KIV_BEGIN_CLASS(TRoot, TComponent)
+  KIV_METHOD(Fire)
+  KIV_FIELD(One)
+  KIV_FIELD(Spare)
+KIV_END_CLASS
+
+// Reads another root from its post-construction chain, in the middle of the outer read.
+const char* InnerText =
+    "object Inner: TRoot\n"
+    "  object A: TThing\n"
+    "    Buddy = B\n"
+    "  end\n"
+    "  object B: TThing\n"
+    "  end\n"
+    "end\n";
+TRoot* LastInner = nullptr;
+
+class TNester : public TThing {
+  KIV_CLASS(TNester)
+public:
+  explicit TNester(TComponent* AOwner) : TThing(AOwner) {}
+  void Constructed() override {
+    TThing::Constructed();
+    LastInner = Create<TRoot>(nullptr);
+    ReadComponentText(LastInner, InnerText, "INNER");
+  }
+};
+KIV_BEGIN_CLASS(TNester, TThing)
+KIV_END_CLASS
+
+struct TRegisterStreamClasses {
+  TRegisterStreamClasses() {
+    const TPersistentClass Classes[] = {TThing::StaticClass(), TViewer::StaticClass(),
+                                        TNester::StaticClass()};
+    RegisterClasses(Classes, 2);
+  }
+} RegisterStreamClasses;
+
+TRoot* GlobalRoot = nullptr;
+TComponent* FindTestGlobal(const String& Name) {
+  return GlobalRoot && SameText(GlobalRoot->Name(), Name) ? GlobalRoot : nullptr;
+}
+
+class Reader : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SLog.clear();
+    GlobalRoot = Create<TRoot>(nullptr);
+    GlobalRoot->SetName("Glob");
+    Create<TThing>(GlobalRoot)->SetName("Target");
+    RegisterFindGlobalComponentProc(&FindTestGlobal);
+    SLog.clear();
+    Root = Create<TRoot>(nullptr);
+  }
+  void TearDown() override {
+    TObject::Free(Root);
+    UnregisterFindGlobalComponentProc(&FindTestGlobal);
+    FreeAndNil(GlobalRoot);
+    EXPECT_EQ(Alive, 0);
+  }
+  TRoot* Root = nullptr;
+};
+
+const char* FullText =
+    "object Main: TRoot\n"
+    "  Tag = -3\n"
+    "  OldCreateOrder = False\n"
+    "  PixelsPerInch = 96\n"
+    "  object One: TThing\n"
+    "    Left = 8\n"
+    "    Size = 10\n"
+    "    Caption = 'It''s '#65 +\n"
+    "      'B'\n"
+    "    Mode = smAuto\n"
+    "    Modes = [smOff, smAuto]\n"
+    "    Enabled = True\n"
+    "    Ratio = 1.5\n"
+    "    Sub.Name = 'inner'\n"
+    "    Lines.Strings = (\n"
+    "      'a'\n"
+    "      'b c')\n"
+    "    Ranges = <\n"
+    "      item\n"
+    "        Min = 1\n"
+    "        Max = 5\n"
+    "      end\n"
+    "      item\n"
+    "        Max = 7\n"
+    "      end>\n"
+    "    Buddy = Two\n"
+    "    OnFire = Fire\n"
+    "  end\n"
+    "  object Two: TViewer\n"
+    "    Buddy = Two.Controller1\n"
+    "    object Controller1: TFieldOnly\n"
+    "      Buddy = Glob.Target\n"
+    "    end\n"
+    "  end\n"
+    "end\n";
+
+TEST_F(Reader, ReadsInFileOrderThenFixesReferencesThenLoaded) {
+  ReadComponentText(Root, FullText, "TESTRES");
+  EXPECT_EQ(Joined(),
+            "parent Main | name One | One.Size=10 | One.Caption=It's AB | Sub.Name=inner | "
+            "Lines changed a,\"b c\" | Ranges.Update all | "
+            "parent Main | name Two | parent Two | name Controller1 | "
+            "One.Buddy=Two | Two.Buddy=Controller1 | Controller1.Buddy=Target | "
+            "loaded root | loaded One done | loaded Two done | loaded Controller1 done");
+  EXPECT_EQ(Root->Name(), "Main");
+  EXPECT_EQ(Root->Tag(), -3);
+  ASSERT_NE(Root->One, nullptr);
+  TThing* One = Root->One;
+  EXPECT_EQ(One->Mode, smAuto);
+  EXPECT_EQ(One->Modes, (TStreamModes{smOff, smAuto}));
+  EXPECT_TRUE(One->Enabled);
+  EXPECT_DOUBLE_EQ(One->Ratio, 1.5);
+  ASSERT_EQ(One->Ranges()->Count(), 2);
+  EXPECT_EQ(static_cast<TStreamItem*>(One->Ranges()->Items(0))->Min, 1);
+  EXPECT_EQ(static_cast<TStreamItem*>(One->Ranges()->Items(1))->Min, 0);
+  EXPECT_EQ(static_cast<TStreamItem*>(One->Ranges()->Items(1))->Max, 7);
+  SLog.clear();
+  ASSERT_TRUE(One->OnFire.Assigned());
+  One->OnFire(One);
+  EXPECT_EQ(Joined(), "fired by One");
+  // The nested controller belongs to the viewer, not to the root.
+  TComponent* Two = Root->FindComponent("Two");
+  EXPECT_EQ(Root->FindComponent("Controller1"), nullptr);
+  EXPECT_NE(Two->FindComponent("Controller1"), nullptr);
+  EXPECT_EQ(Root->Spare, nullptr);  // a field binds its own owner's components only
+  EXPECT_FALSE(Root->ComponentState().Contains(csLoading));
+  EXPECT_FALSE(One->ComponentState().Contains(csReading));
+}
+
+TEST_F(Reader, IsReentrant) {
+  ReadComponentText(Root,
+                    "object Outer: TRoot\n"
+                    "  object N: TNester\n"
+                    "    Size = 1\n"
+                    "  end\n"
+                    "  object After: TThing\n"
+                    "    Buddy = N\n"
+                    "  end\n"
+                    "end\n",
+                    "OUTER");
+  ASSERT_NE(LastInner, nullptr);
+  EXPECT_EQ(Joined(),
+            "parent Inner | name A | parent Inner | name B | A.Buddy=B | loaded root | loaded A done | loaded B done | "
+            "parent Outer | name N | N.Size=1 | parent Outer | name After | After.Buddy=N | "
+            "loaded root | loaded N done | loaded After done");
+  EXPECT_EQ(LastInner->ComponentCount(), 2);
+  FreeAndNil(LastInner);
+}
+
+struct BadCase {
+  const char* Name;
+  const char* Body;  // between a valid first object and the root's end
+  const char* Expected[3];
+};
+
+TEST_F(Reader, MalformedResourcesRaiseOneClearErrorAndLeaveNothing) {
+  const BadCase Cases[] = {
+      {"unknown class", "  object X: TNoSuch\n  end\n",
+       {"line 5", "object X: TNoSuch", "Class TNoSuch not found"}},
+      {"unknown property", "  object X: TThing\n    Sizee = 1\n  end\n",
+       {"line 6", "property X.Sizee", "Property Sizee does not exist"}},
+      {"wrong kind", "  object X: TThing\n    Size = 'ten'\n  end\n",
+       {"line 6", "property X.Size", "Invalid property value"}},
+      {"unknown identifier", "  object X: TThing\n    Mode = smNever\n  end\n",
+       {"line 6", "property X.Mode", "Invalid property value"}},
+      {"unknown set member", "  object X: TThing\n    Modes = [smOn, smBad]\n  end\n",
+       {"line 6", "property X.Modes", "smBad"}},
+      {"setter raises", "  object X: TThing\n    Size = -1\n  end\n",
+       {"line 6", "property X.Size", "negative size"}},
+      {"unknown method", "  object X: TThing\n    OnFire = Missing\n  end\n",
+       {"line 6", "property X.OnFire", "Method Missing not found"}},
+      {"unresolved reference", "  object X: TThing\n    Buddy = Glob.Nobody\n  end\n",
+       {"line 6", "property X.Buddy", "Unresolved component reference 'Glob.Nobody'"}},
+      {"duplicate name", "  object First: TThing\n  end\n",
+       {"line 5", "object First: TThing", "A component named First already exists"}},
+      {"missing equals", "  object X: TThing\n    Size 1\n  end\n",
+       {"line 6", "property X.Size", "'=' expected"}},
+      {"missing end", "  object X: TThing\n    Size = 1\n",
+       {"line 8", "object Main: TRoot", "'end' expected"}},
+      {"extra end", "  end\n", {"line 6", "object Main: TRoot", "End of text expected"}},
+      {"unterminated string", "  object X: TThing\n    Caption = 'abc\n  end\n",
+       {"line 6", "Unterminated string", "TESTRES"}},
+  };
+  for (const BadCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TRoot* R = Create<TRoot>(nullptr);
+    String Text = String("object Main: TRoot\n  object First: TThing\n    Size = 1\n  end\n") +
+                  C.Body + "end\n";
+    try {
+      ReadComponentText(R, Text, "TESTRES");
+      ADD_FAILURE() << "no error";
+    } catch (EReadError& E) {
+      EXPECT_NE(E.Message.find("TESTRES"), String::npos) << E.Message;
+      for (const char* Part : C.Expected)
+        EXPECT_NE(E.Message.find(Part), String::npos) << E.Message << " lacks " << Part;
+    }
+    EXPECT_EQ(R->ComponentCount(), 0);
+    EXPECT_EQ(Alive, 1);  // only the global module's Target
+    EXPECT_FALSE(R->ComponentState().Contains(csLoading));
+    R->Free();
+  }
+}
+
+// Resources of a class chain, read from the executable's RCDATA.
+class TResThing : public TComponent {
+  KIV_CLASS(TResThing)
+public:
+  explicit TResThing(TComponent* AOwner) : TComponent(AOwner) {}
+  int Size = 0;
+};
+KIV_BEGIN_CLASS(TResThing, TComponent)
+  KIV_PROP(Size, Size, Size)
+KIV_END_CLASS
+
+class TResBaseRoot : public TComponent {
+  KIV_CLASS(TResBaseRoot)
+public:
+  explicit TResBaseRoot(TComponent* AOwner) : TComponent(AOwner) {}
+  TResThing* First = nullptr;
+};
+KIV_BEGIN_CLASS(TResBaseRoot, TComponent)
+  KIV_FIELD(First)
+KIV_END_CLASS
+
+class TResRoot : public TResBaseRoot {
+  KIV_CLASS(TResRoot)
+public:
+  explicit TResRoot(TComponent* AOwner) : TResBaseRoot(AOwner) {}
+  String Caption;
+};
+KIV_BEGIN_CLASS(TResRoot, TResBaseRoot)
+  KIV_PROP(Caption, Caption, Caption)
+KIV_END_CLASS
+
+TEST(Resources, ClassChainIsReadFromTheExecutable) {
+  TResRoot* R = Create<TResRoot>(nullptr);
+  ASSERT_TRUE(InitInheritedComponent(R, TComponent::StaticClass()));
+  EXPECT_EQ(R->Name(), "ResRoot");
+  EXPECT_EQ(R->Tag(), 5);
+  EXPECT_EQ(R->Caption, "From 'resource'");
+  ASSERT_EQ(R->ComponentCount(), 2);
+  ASSERT_NE(R->First, nullptr);
+  EXPECT_EQ(R->First->Size, 2);  // the descendant's value over the ancestor's
+  EXPECT_EQ(static_cast<TResThing*>(R->FindComponent("Second"))->Size, 3);
+  R->Free();
+
+  TRoot* Plain = Create<TRoot>(nullptr);
+  EXPECT_FALSE(InitInheritedComponent(Plain, TComponent::StaticClass()));
+  try {
+    ReadComponentResource(Plain, "TNOSUCHFORM");
+    ADD_FAILURE();
+  } catch (EResNotFound& E) {
+    EXPECT_EQ(E.Message, "Resource TNOSUCHFORM not found");
+  }
+  Plain->Free();
+}
+
+}  // namespace

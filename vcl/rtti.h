@@ -1,0 +1,506 @@
+// Metaclasses, published properties, methods and fields, the class registry, sets and closures.
+//
+// A streamable class declares KIV_CLASS(T) in its body and one metadata table in its .cpp:
+//
+//   KIV_BEGIN_CLASS(TTimer, TComponent)
+//     KIV_PROP(Interval, Interval, SetInterval)        // getter / setter member (or data member)
+//     KIV_PROP(OnTimer, OnTimer, OnTimer)               // an event held in a data member
+//     KIV_PROP_T(Color, Color, SetColor, ColorTypeInfo())  // an int with identifiers
+//     KIV_PROP_RO(Value, Value)                         // read-only
+//     KIV_METHOD(Timer1Timer)                           // bindable by name from a resource
+//     KIV_FIELD(Timer1)                                 // component field bound by name
+//   KIV_END_CLASS
+//
+// The property kind follows the getter's type: bool, integral, enum (needs KIV_ENUM_TYPE),
+// Set<E>, String, double, TMethod<...>, or a pointer to a TObject class (a component reference
+// when it derives from TComponent, a string list, a collection, or else a nested persistent).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "sysutils.h"
+
+class TObject;
+class TPersistent;
+class TComponent;
+class TStrings;
+class TCollection;
+class TCollectionItem;
+class TMetaClass;
+
+using TClass = const TMetaClass*;
+using TPersistentClass = const TMetaClass*;
+using TComponentClass = const TMetaClass*;
+using TCollectionItemClass = const TMetaClass*;
+
+// ---------------------------------------------------------------------------------------------
+// Closures: a copyable {object, thunk} pair.
+template <class Sig> class TMethod;
+
+template <class R, class... A> class TMethod<R(A...)> {
+public:
+  using Signature = R(A...);
+  using Thunk = R (*)(void*, A...);
+
+  TMethod() = default;
+  TMethod(std::nullptr_t) {}
+  TMethod(void* AData, Thunk ACode) : Data(AData), Code(ACode) {}
+
+  // Binds a member function: TNotifyEvent::Bind<&TForm1::Click>(form).
+  template <auto M, class C> static TMethod Bind(C* Obj) {
+    return TMethod(static_cast<void*>(Obj), &ThunkFor<M, C>);
+  }
+  template <auto M, class C> static R ThunkFor(void* D, A... Args) {
+    return (static_cast<C*>(D)->*M)(std::forward<A>(Args)...);
+  }
+
+  bool Assigned() const { return Code != nullptr; }
+  explicit operator bool() const { return Code != nullptr; }
+  R operator()(A... Args) const { return Code(Data, std::forward<A>(Args)...); }
+  bool operator==(const TMethod& O) const { return Data == O.Data && Code == O.Code; }
+  bool operator!=(const TMethod& O) const { return !(*this == O); }
+  bool operator==(std::nullptr_t) const { return Code == nullptr; }
+  bool operator!=(std::nullptr_t) const { return Code != nullptr; }
+
+  void* Data = nullptr;
+  Thunk Code = nullptr;
+};
+
+template <class MP> struct KivMemberTraits;
+template <class C, class R, class... A> struct KivMemberTraits<R (C::*)(A...)> {
+  using Class = C;
+  using Signature = R(A...);
+};
+template <class C, class R, class... A> struct KivMemberTraits<R (C::*)(A...) const> {
+  using Class = C;
+  using Signature = R(A...);
+};
+
+// MakeMethod<&TForm1::Click>(form) gives the TMethod of the member's signature.
+template <auto M>
+TMethod<typename KivMemberTraits<decltype(M)>::Signature> MakeMethod(
+    typename KivMemberTraits<decltype(M)>::Class* Obj) {
+  return TMethod<typename KivMemberTraits<decltype(M)>::Signature>::template Bind<M>(Obj);
+}
+
+using TNotifyEvent = TMethod<void(TObject* Sender)>;
+
+// A type-erased method value, as the method table and the event properties exchange it.
+struct TMethodRef {
+  void* Data = nullptr;
+  void (*Code)() = nullptr;
+  const std::type_info* Signature = nullptr;
+  bool Assigned() const { return Code != nullptr; }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Sets of enumeration members (ordinals 0..High). One byte up to High 7, two up to 15.
+template <class E, int High = 7> class Set {
+public:
+  using Enum = E;
+  static constexpr int MaxOrd = High;
+  using Bits = std::conditional_t<(High < 8), std::uint8_t,
+                                  std::conditional_t<(High < 16), std::uint16_t, std::uint32_t>>;
+
+  constexpr Set() = default;
+  constexpr Set(std::initializer_list<E> L) {
+    for (E e : L) FBits |= Bit(e);
+  }
+  Set& Include(E e) { FBits |= Bit(e); return *this; }
+  Set& Exclude(E e) { FBits &= static_cast<Bits>(~Bit(e)); return *this; }
+  Set& operator<<(E e) { return Include(e); }
+  Set& operator>>(E e) { return Exclude(e); }
+  constexpr bool Contains(E e) const { return (FBits & Bit(e)) != 0; }
+  constexpr bool Empty() const { return FBits == 0; }
+  void Clear() { FBits = 0; }
+  friend Set operator+(Set a, Set b) { return FromInt(a.FBits | b.FBits); }
+  friend Set operator-(Set a, Set b) { return FromInt(a.FBits & ~b.FBits); }
+  friend Set operator*(Set a, Set b) { return FromInt(a.FBits & b.FBits); }
+  friend bool operator==(Set a, Set b) { return a.FBits == b.FBits; }
+  friend bool operator!=(Set a, Set b) { return a.FBits != b.FBits; }
+  constexpr Bits ToInt() const { return FBits; }
+  static Set FromInt(unsigned long V) {
+    Set s;
+    s.FBits = static_cast<Bits>(V);
+    return s;
+  }
+
+private:
+  static constexpr Bits Bit(E e) { return static_cast<Bits>(Bits(1) << static_cast<int>(e)); }
+  Bits FBits = 0;
+};
+
+template <class T> struct KivIsSet : std::false_type {};
+template <class E, int H> struct KivIsSet<Set<E, H>> : std::true_type {};
+template <class T> struct KivIsMethod : std::false_type {};
+template <class S> struct KivIsMethod<TMethod<S>> : std::true_type {};
+
+// ---------------------------------------------------------------------------------------------
+// Type information of enumerations and of integers with identifiers (TColor, charsets).
+enum TTypeKind { tkUnknown, tkInteger, tkBool, tkEnumeration, tkSet, tkString, tkFloat, tkClass,
+                 tkMethod };
+
+struct TIdentEntry {
+  int Value;
+  String Name;
+};
+
+class TTypeInfo {
+public:
+  // Idents is "a,b,c" (ordinals 0, 1, 2) or "a=1,b=4"; blanks are ignored.
+  TTypeInfo(const char* AName, TTypeKind AKind, const char* Idents = "");
+  TTypeInfo(const char* AName, TTypeKind AKind, std::initializer_list<TIdentEntry> Idents);
+
+  String Name;
+  TTypeKind Kind;
+  std::vector<TIdentEntry> Idents;
+  // Further identifiers beyond the table (graphics plugs its colour names in here).
+  bool (*IdentToIntProc)(const String& Ident, int& Value) = nullptr;
+  bool (*IntToIdentProc)(int Value, String& Ident) = nullptr;
+
+  bool IdentToInt(const String& Ident, int& Value) const;  // case-insensitive
+  bool IntToIdent(int Value, String& Ident) const;
+};
+
+// Type information of an enumeration, declared once beside it with KIV_ENUM_TYPE (in the
+// global namespace).
+template <class T> struct TTypeInfoOf;
+
+#define KIV_ENUM_TYPE(T, Idents)                                               \
+  template <> struct TTypeInfoOf<T> {                                          \
+    static const TTypeInfo* Get() {                                            \
+      static const TTypeInfo Info(#T, tkEnumeration, Idents);                  \
+      return &Info;                                                            \
+    }                                                                          \
+  };
+// Declares the enumeration and its type information in one go.
+#define KIV_ENUM(T, ...)                                                       \
+  enum T { __VA_ARGS__ };                                                      \
+  KIV_ENUM_TYPE(T, #__VA_ARGS__)
+
+String GetEnumName(const TTypeInfo* Info, int Value);       // "" when out of range
+int GetEnumValue(const TTypeInfo* Info, const String& Name);  // -1 when unknown
+String SetToString(const TTypeInfo* ElemInfo, unsigned long Bits, bool Brackets = true);
+unsigned long StringToSet(const TTypeInfo* ElemInfo, const String& Value);  // EPropertyError
+
+// ---------------------------------------------------------------------------------------------
+// Published properties, methods and fields.
+enum TObjKind { okNone, okPersistent, okComponent, okStrings, okCollection };
+
+struct TPropInfo {
+  String Name;
+  TTypeKind Kind = tkUnknown;
+  TObjKind ObjKind = okNone;                  // tkClass: what the pointer points to
+  const TTypeInfo* TypeInfo = nullptr;        // enumeration / set element / integer identifiers
+  const TMetaClass* (*PropClassFn)() = nullptr;  // tkClass: declared class of the value
+  const std::type_info* MethodSignature = nullptr;  // tkMethod
+
+  long long (*GetOrdFn)(TObject*) = nullptr;  // tkInteger, tkBool, tkEnumeration, tkSet (bits)
+  void (*SetOrdFn)(TObject*, long long) = nullptr;
+  String (*GetStrFn)(TObject*) = nullptr;
+  void (*SetStrFn)(TObject*, const String&) = nullptr;
+  double (*GetFloatFn)(TObject*) = nullptr;
+  void (*SetFloatFn)(TObject*, double) = nullptr;
+  TObject* (*GetObjFn)(TObject*) = nullptr;
+  void (*SetObjFn)(TObject*, TObject*) = nullptr;
+  TMethodRef (*GetMethodFn)(TObject*) = nullptr;
+  void (*SetMethodFn)(TObject*, const TMethodRef&) = nullptr;
+
+  const TMetaClass* PropClass() const { return PropClassFn ? PropClassFn() : nullptr; }
+  bool IsWritable() const;
+  bool IsStringKind() const { return Kind == tkString; }
+};
+
+struct TMethodEntry {
+  String Name;
+  const std::type_info* Signature = nullptr;
+  void* (*AdjustFn)(TObject*) = nullptr;  // the object as the method's class
+  void (*Code)() = nullptr;               // the thunk, cast back for the signature
+};
+
+struct TFieldEntry {
+  String Name;
+  const TMetaClass* (*FieldClassFn)() = nullptr;
+  void (*SetFn)(TObject* Instance, TComponent* Value) = nullptr;  // null when of another class
+  const TMetaClass* FieldClass() const { return FieldClassFn ? FieldClassFn() : nullptr; }
+};
+
+using TComponentFactory = TComponent* (*)(TComponent* AOwner);
+using TItemFactory = TCollectionItem* (*)(TCollection* ACollection);
+
+class TMetaClass {
+public:
+  TMetaClass(const char* AName, const TMetaClass* AParent, TComponentFactory AFactory,
+             TItemFactory AItemFactory);
+
+  const String& ClassName() const { return FName; }
+  const TMetaClass* ClassParent() const { return FParent; }
+  bool InheritsFrom(const TMetaClass* C) const;  // true for the class itself
+
+  // Creates a component of this class: the constructor, then the post-construction chain
+  // (see CompleteCreation in classes.h). Raises EComponentError for a class without factory.
+  TComponent* Create(TComponent* AOwner) const;
+  TCollectionItem* CreateItem(TCollection* ACollection) const;
+  bool CanCreate() const { return FFactory != nullptr; }
+  bool CanCreateItem() const { return FItemFactory != nullptr; }
+
+  // Look-ups by name (case-insensitive), most-derived class first.
+  const TPropInfo* FindProp(const String& Name) const;
+  const TMethodEntry* FindMethod(const String& Name) const;
+  const TFieldEntry* FindField(const String& Name) const;
+  // The declared class of a published field whose class is named ClassName, or null.
+  const TMetaClass* FindFieldClass(const String& ClassName) const;
+  // All published properties, base classes first, without the hidden ones.
+  std::vector<const TPropInfo*> GetPropList() const;
+
+  const std::vector<TPropInfo>& OwnProps() const { return FProps; }
+  const std::vector<TMethodEntry>& OwnMethods() const { return FMethods; }
+  const std::vector<TFieldEntry>& OwnFields() const { return FFields; }
+
+  void AddProp(TPropInfo P) { FProps.push_back(std::move(P)); }
+  void AddMethod(TMethodEntry M) { FMethods.push_back(std::move(M)); }
+  void AddField(TFieldEntry F) { FFields.push_back(std::move(F)); }
+
+private:
+  String FName;
+  const TMetaClass* FParent;
+  TComponentFactory FFactory;
+  TItemFactory FItemFactory;
+  std::vector<TPropInfo> FProps;
+  std::vector<TMethodEntry> FMethods;
+  std::vector<TFieldEntry> FFields;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Class registry, built on first use so that static initialisers may register.
+void RegisterClass(TPersistentClass AClass);  // a second registration is ignored
+void RegisterClasses(const TPersistentClass AClasses[], int LastIndex);
+void UnRegisterClass(TPersistentClass AClass);
+TPersistentClass GetClass(const String& ClassName);   // exact name; null when not registered
+TPersistentClass FindClass(const String& ClassName);  // EClassNotFound "Class %s not found"
+
+// ---------------------------------------------------------------------------------------------
+// Run-time property access.
+const TPropInfo* GetPropInfo(const TMetaClass* AClass, const String& PropName);
+const TPropInfo* GetPropInfo(const TObject* Instance, const String& PropName);
+bool IsPublishedProp(const TObject* Instance, const String& PropName);
+// The *ByName forms raise EPropertyError "Property %s does not exist"; a value of the wrong
+// kind or a read-only property raises EPropertyError too.
+String GetStrProp(TObject* Instance, const TPropInfo* Prop);
+String GetStrProp(TObject* Instance, const String& PropName);
+void SetStrProp(TObject* Instance, const TPropInfo* Prop, const String& Value);
+void SetStrProp(TObject* Instance, const String& PropName, const String& Value);
+long long GetOrdProp(TObject* Instance, const TPropInfo* Prop);
+long long GetOrdProp(TObject* Instance, const String& PropName);
+void SetOrdProp(TObject* Instance, const TPropInfo* Prop, long long Value);
+void SetOrdProp(TObject* Instance, const String& PropName, long long Value);
+String GetEnumProp(TObject* Instance, const String& PropName);  // identifier
+void SetEnumProp(TObject* Instance, const String& PropName, const String& Value);
+String GetSetProp(TObject* Instance, const String& PropName, bool Brackets = false);
+void SetSetProp(TObject* Instance, const String& PropName, const String& Value);
+double GetFloatProp(TObject* Instance, const TPropInfo* Prop);
+double GetFloatProp(TObject* Instance, const String& PropName);
+void SetFloatProp(TObject* Instance, const TPropInfo* Prop, double Value);
+void SetFloatProp(TObject* Instance, const String& PropName, double Value);
+TObject* GetObjectProp(TObject* Instance, const TPropInfo* Prop);
+TObject* GetObjectProp(TObject* Instance, const String& PropName);
+void SetObjectProp(TObject* Instance, const TPropInfo* Prop, TObject* Value);
+void SetObjectProp(TObject* Instance, const String& PropName, TObject* Value);
+TMethodRef GetMethodProp(TObject* Instance, const TPropInfo* Prop);
+// Raises EPropertyError when the method's signature is not the event's.
+void SetMethodProp(TObject* Instance, const TPropInfo* Prop, const TMethodRef& Value);
+void SetMethodProp(TObject* Instance, const String& PropName, const TMethodRef& Value);
+
+// A published method of Instance's class by name, bound to Instance; unassigned when absent.
+TMethodRef MethodAddress(TObject* Instance, const String& Name);
+// Converts a method value to a typed closure (unassigned on a signature mismatch).
+template <class Sig> TMethod<Sig> MethodCast(const TMethodRef& M) {
+  if (!M.Code || !M.Signature || *M.Signature != typeid(Sig)) return TMethod<Sig>();
+  return TMethod<Sig>(M.Data, reinterpret_cast<typename TMethod<Sig>::Thunk>(M.Code));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Table building (used by the macros).
+template <class T> constexpr TComponentFactory KivComponentFactoryOf() {
+  if constexpr (std::is_base_of_v<TComponent, T> && !std::is_abstract_v<T>)
+    return [](TComponent* AOwner) -> TComponent* { return new T(AOwner); };
+  else
+    return nullptr;
+}
+template <class T> constexpr TItemFactory KivItemFactoryOf() {
+  if constexpr (std::is_base_of_v<TCollectionItem, T> && !std::is_abstract_v<T>)
+    return [](TCollection* C) -> TCollectionItem* { return new T(C); };
+  else
+    return nullptr;
+}
+
+template <auto G, class Self> decltype(auto) KivGet(Self* O) {
+  if constexpr (std::is_member_object_pointer_v<decltype(G)>)
+    return (O->*G);
+  else
+    return (O->*G)();
+}
+template <auto S, class Self, class V> void KivSet(Self* O, V&& Value) {
+  if constexpr (std::is_member_object_pointer_v<decltype(S)>)
+    O->*S = std::forward<V>(Value);
+  else
+    (O->*S)(std::forward<V>(Value));
+}
+
+template <class P> const TMetaClass* KivStaticClassOf() { return P::StaticClass(); }
+
+template <class Self, auto G, auto S>
+TPropInfo KivMakeProp(const char* Name, const TTypeInfo* Info) {
+  using V = std::decay_t<decltype(KivGet<G>(static_cast<Self*>(nullptr)))>;
+  constexpr bool W = !std::is_same_v<decltype(S), std::nullptr_t>;
+  TPropInfo P;
+  P.Name = Name;
+  P.TypeInfo = Info;
+  if constexpr (std::is_same_v<V, bool>) {
+    P.Kind = tkBool;
+  } else if constexpr (std::is_enum_v<V>) {
+    P.Kind = tkEnumeration;
+    if (!P.TypeInfo) P.TypeInfo = TTypeInfoOf<V>::Get();
+  } else if constexpr (std::is_integral_v<V>) {
+    P.Kind = tkInteger;
+  } else if constexpr (KivIsSet<V>::value) {
+    P.Kind = tkSet;
+    if (!P.TypeInfo) P.TypeInfo = TTypeInfoOf<typename V::Enum>::Get();
+  } else if constexpr (std::is_floating_point_v<V>) {
+    P.Kind = tkFloat;
+  } else if constexpr (std::is_same_v<V, String>) {
+    P.Kind = tkString;
+  } else if constexpr (KivIsMethod<V>::value) {
+    P.Kind = tkMethod;
+  } else {
+    static_assert(std::is_pointer_v<V>, "unsupported published property type");
+    P.Kind = tkClass;
+  }
+
+  if constexpr (std::is_same_v<V, bool> || std::is_enum_v<V> || std::is_integral_v<V>) {
+    P.GetOrdFn = [](TObject* O) -> long long {
+      return static_cast<long long>(KivGet<G>(static_cast<Self*>(O)));
+    };
+    if constexpr (W)
+      P.SetOrdFn = [](TObject* O, long long Value) {
+        if constexpr (std::is_same_v<V, bool>)
+          KivSet<S>(static_cast<Self*>(O), Value != 0);
+        else
+          KivSet<S>(static_cast<Self*>(O), static_cast<V>(Value));
+      };
+  } else if constexpr (KivIsSet<V>::value) {
+    P.GetOrdFn = [](TObject* O) -> long long {
+      return static_cast<long long>(KivGet<G>(static_cast<Self*>(O)).ToInt());
+    };
+    if constexpr (W)
+      P.SetOrdFn = [](TObject* O, long long Value) {
+        KivSet<S>(static_cast<Self*>(O), V::FromInt(static_cast<unsigned long>(Value)));
+      };
+  } else if constexpr (std::is_floating_point_v<V>) {
+    P.GetFloatFn = [](TObject* O) -> double {
+      return static_cast<double>(KivGet<G>(static_cast<Self*>(O)));
+    };
+    if constexpr (W)
+      P.SetFloatFn = [](TObject* O, double Value) {
+        KivSet<S>(static_cast<Self*>(O), static_cast<V>(Value));
+      };
+  } else if constexpr (std::is_same_v<V, String>) {
+    P.GetStrFn = [](TObject* O) -> String { return KivGet<G>(static_cast<Self*>(O)); };
+    if constexpr (W)
+      P.SetStrFn = [](TObject* O, const String& Value) { KivSet<S>(static_cast<Self*>(O), Value); };
+  } else if constexpr (KivIsMethod<V>::value) {
+    P.MethodSignature = &typeid(typename V::Signature);
+    P.GetMethodFn = [](TObject* O) -> TMethodRef {
+      V M = KivGet<G>(static_cast<Self*>(O));
+      TMethodRef R;
+      R.Data = M.Data;
+      R.Code = reinterpret_cast<void (*)()>(M.Code);
+      R.Signature = &typeid(typename V::Signature);
+      return R;
+    };
+    if constexpr (W)
+      P.SetMethodFn = [](TObject* O, const TMethodRef& M) {
+        KivSet<S>(static_cast<Self*>(O), MethodCast<typename V::Signature>(M));
+      };
+  } else {
+    using PT = std::remove_pointer_t<V>;
+    using CT = std::remove_cv_t<PT>;
+    if constexpr (std::is_base_of_v<TComponent, CT>)
+      P.ObjKind = okComponent;
+    else if constexpr (std::is_base_of_v<TStrings, CT>)
+      P.ObjKind = okStrings;
+    else if constexpr (std::is_base_of_v<TCollection, CT>)
+      P.ObjKind = okCollection;
+    else
+      P.ObjKind = okPersistent;
+    P.PropClassFn = &KivStaticClassOf<CT>;
+    P.GetObjFn = [](TObject* O) -> TObject* {
+      return const_cast<CT*>(KivGet<G>(static_cast<Self*>(O)));
+    };
+    if constexpr (W)
+      P.SetObjFn = [](TObject* O, TObject* Value) {
+        KivSet<S>(static_cast<Self*>(O), Value ? dynamic_cast<CT*>(Value) : nullptr);
+      };
+  }
+  return P;
+}
+
+template <class Self, auto M> TMethodEntry KivMakeMethod(const char* Name) {
+  using Sig = typename KivMemberTraits<decltype(M)>::Signature;
+  TMethodEntry E;
+  E.Name = Name;
+  E.Signature = &typeid(Sig);
+  E.AdjustFn = [](TObject* O) -> void* { return static_cast<void*>(static_cast<Self*>(O)); };
+  E.Code = reinterpret_cast<void (*)()>(&TMethod<Sig>::template ThunkFor<M, Self>);
+  return E;
+}
+
+template <class Self, auto F> TFieldEntry KivMakeField(const char* Name) {
+  using FT = std::remove_pointer_t<std::decay_t<decltype(static_cast<Self*>(nullptr)->*F)>>;
+  TFieldEntry E;
+  E.Name = Name;
+  E.FieldClassFn = &KivStaticClassOf<FT>;
+  E.SetFn = [](TObject* O, TComponent* Value) {
+    static_cast<Self*>(O)->*F = Value ? dynamic_cast<FT*>(Value) : nullptr;
+  };
+  return E;
+}
+
+// In the class body: declares the metaclass accessors (and leaves the access public).
+#define KIV_CLASS(T)                                                           \
+public:                                                                        \
+  static const TMetaClass* StaticClass();                                      \
+  const TMetaClass* ClassType() const override;
+
+#define KIV_BEGIN_CLASS_WITH(T, Parent, Factory, ItemFactory)                  \
+  const TMetaClass* T::ClassType() const { return T::StaticClass(); }          \
+  const TMetaClass* T::StaticClass() {                                         \
+    static const TMetaClass* const KivMeta = [] {                              \
+      using Self = T;                                                          \
+      (void)static_cast<Self*>(nullptr);                                       \
+      TMetaClass* mc = new TMetaClass(#T, Parent::StaticClass(), Factory, ItemFactory);
+// Opens the table of a class; its factory is `new T(owner)` for a concrete component or
+// `new T(collection)` for a concrete collection item.
+#define KIV_BEGIN_CLASS(T, Parent)                                             \
+  KIV_BEGIN_CLASS_WITH(T, Parent, KivComponentFactoryOf<T>(), KivItemFactoryOf<T>())
+// A class that is never created through its metaclass.
+#define KIV_BEGIN_ABSTRACT_CLASS(T, Parent) KIV_BEGIN_CLASS_WITH(T, Parent, nullptr, nullptr)
+#define KIV_PROP(Name, Getter, Setter)                                         \
+  mc->AddProp(KivMakeProp<Self, &Self::Getter, &Self::Setter>(#Name, nullptr));
+#define KIV_PROP_RO(Name, Getter)                                              \
+  mc->AddProp(KivMakeProp<Self, &Self::Getter, nullptr>(#Name, nullptr));
+#define KIV_PROP_T(Name, Getter, Setter, TypeInfo)                             \
+  mc->AddProp(KivMakeProp<Self, &Self::Getter, &Self::Setter>(#Name, TypeInfo));
+#define KIV_METHOD(Name) mc->AddMethod(KivMakeMethod<Self, &Self::Name>(#Name));
+#define KIV_FIELD(Name) mc->AddField(KivMakeField<Self, &Self::Name>(#Name));
+#define KIV_END_CLASS                                                          \
+      return static_cast<const TMetaClass*>(mc);                               \
+    }();                                                                       \
+    return KivMeta;                                                            \
+  }
