@@ -1,13 +1,14 @@
 #!/bin/bash
-# CTest emulator: runs one Windows executable under Wine, in a fresh prefix of its own, on the
-# display that scripts/test.sh started.
+# CTest emulator: runs one Windows executable under Wine, in a fresh prefix of its own, on a
+# private X display of its own (tests move the mouse, press keys and take the foreground, so
+# tests running side by side must not share a screen).
 #
 #   wine-run.sh <program.exe> [args...]
 #
 # Needs from the environment (scripts/test.sh exports them):
 #   KIV_WINE_TEMPLATE  the prepared template prefix
 #   KIV_WINE_RUNDIR    directory for the per-run prefixes (same file system as the template)
-#   DISPLAY            the private X server
+#   DISPLAY            the run's X server (used only with KIV_SHARED_DISPLAY=1)
 # Optional: KIV_TEST_TIMEOUT (seconds, default 50; kiv_add_gtest sets it below CTest's TIMEOUT),
 #   KIV_WINEDEBUG (passed as WINEDEBUG, default -all).
 #
@@ -25,7 +26,6 @@ template=${KIV_WINE_TEMPLATE:-}
 rundir=${KIV_WINE_RUNDIR:-}
 [ -n "$template" ] && [ -f "$template/system.reg" ] || die "KIV_WINE_TEMPLATE is not a prepared prefix; run tests through scripts/test.sh"
 [ -n "$rundir" ] && [ -d "$rundir" ] || die "KIV_WINE_RUNDIR is not set; run tests through scripts/test.sh"
-[ -n "${DISPLAY:-}" ] || die "DISPLAY is not set; run tests through scripts/test.sh"
 limit=${KIV_TEST_TIMEOUT:-50}
 
 prefix=$(mktemp -d "$rundir/p.XXXXXX") || die "cannot create a prefix in $rundir"
@@ -48,6 +48,10 @@ teardown() {
   [ -n "$pids" ] && kill -KILL $pids 2>/dev/null
   WINEPREFIX=$prefix wineserver -k </dev/null >/dev/null 2>&1
   WINEPREFIX=$prefix wineserver -w </dev/null >/dev/null 2>&1
+  if [ -n "${xvfb_pid:-}" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
 }
 
 finish() {
@@ -75,6 +79,21 @@ for f in "$t"/drive_c/windows/*.ini; do
 done
 cp -a "$t/dosdevices" "$t/system.reg" "$t/user.reg" "$t/userdef.reg" "$t/.update-timestamp" "$prefix/"
 mkdir "$prefix/drive_c/kivtest"
+
+# A display of our own: Xvfb picks a free number and writes it when it is ready.
+if [ "${KIV_SHARED_DISPLAY:-0}" != 1 ]; then
+  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$prefix/display" \
+    </dev/null >"$prefix/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 200); do
+    [ -s "$prefix/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.02
+  done
+  [ -s "$prefix/display" ] || { cat "$prefix/xvfb.log" >&2; die "Xvfb did not start"; }
+  export DISPLAY=:$(head -n1 "$prefix/display")
+fi
+[ -n "${DISPLAY:-}" ] || die "DISPLAY is not set; run tests through scripts/test.sh"
 
 WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=${KIV_WINEDEBUG:--all} \
   KIV_TEST_PREFIX=$prefix KIV_TEST_TMP='C:\kivtest' \
