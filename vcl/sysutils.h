@@ -4,6 +4,14 @@
 #include <exception>
 #include <string>
 
+// Win32 maps these names to their ANSI forms by macro; the layer has members and functions of
+// the same names, so the macros go once, here, before any layer header declares them. Code that
+// means the Win32 functions calls RegisterClassA, GetObjectA and MessageBoxA.
+#include <windows.h>
+#undef RegisterClass
+#undef GetObject
+#undef MessageBox
+
 using AnsiString = std::string;
 using String = std::string;
 

@@ -1,0 +1,729 @@
+// The standard and common controls on a dialog read from a form resource, driven by real
+// input (SendInput) and by messages; timers and popup menus in modal loops.
+#include <gtest/gtest.h>
+
+#include "comctrls.h"
+#include "extctrls.h"
+#include "menus.h"
+#include "stdctrls.h"
+
+#include <commctrl.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------
+// The dialog of ctl_fixtures/ctltest.dfm.
+class TCtlTestForm : public TForm {
+  KIV_CLASS(TCtlTestForm)
+public:
+  explicit TCtlTestForm(TComponent* AOwner) : TForm(AOwner) {}
+  TCtlTestForm(TComponent* AOwner, int Dummy) : TForm(AOwner, Dummy) {}
+
+  TEdit* Edit1 = nullptr;
+  TCheckBox* CheckBox1 = nullptr;
+  TListBox* ListBox1 = nullptr;
+  TComboBox* ComboBox1 = nullptr;
+  TGroupBox* GroupBox1 = nullptr;
+  TLabel* Label1 = nullptr;
+  TTrackBar* TrackBar1 = nullptr;
+  TPageControl* PageControl1 = nullptr;
+  TTabSheet* TabSheet1 = nullptr;
+  TTabSheet* TabSheet2 = nullptr;
+  TEdit* Edit2 = nullptr;
+  TEdit* Edit3 = nullptr;
+  TUpDown* UpDown1 = nullptr;
+  TPanel* Panel1 = nullptr;
+  TButton* btnOk = nullptr;
+  TButton* btnCancel = nullptr;
+
+  std::map<String, int> Hits;
+  void Edit1Change(TObject*) { ++Hits["Edit1Change"]; }
+  void CheckBox1Click(TObject*) { ++Hits["CheckBox1Click"]; }
+  void ListBox1Click(TObject*) { ++Hits["ListBox1Click"]; }
+  void ComboBox1Change(TObject*) { ++Hits["ComboBox1Change"]; }
+  void ComboBox1Click(TObject*) { ++Hits["ComboBox1Click"]; }
+  // OnChange fires at every scroll notification; a move is a change of Position.
+  void TrackBar1Change(TObject*) {
+    ++Hits["TrackBar1Change"];
+    if (TrackBar1->Position() != LastTrackPos) ++Hits["TrackBar1Moved"];
+    LastTrackPos = TrackBar1->Position();
+  }
+  int LastTrackPos = 20;
+  void PageControl1Change(TObject*) { ++Hits["PageControl1Change"]; }
+  void btnOkClick(TObject*) {
+    ++Hits["btnOkClick"];
+    ResultInsideClick = ModalResult();
+  }
+  void btnCancelClick(TObject*) {
+    ++Hits["btnCancelClick"];
+    ResultInsideClick = ModalResult();
+  }
+  TModalResult ResultInsideClick = mrNone;
+};
+
+KIV_BEGIN_CLASS(TCtlTestForm, TForm)
+  KIV_FIELD(Edit1)
+  KIV_FIELD(CheckBox1)
+  KIV_FIELD(ListBox1)
+  KIV_FIELD(ComboBox1)
+  KIV_FIELD(GroupBox1)
+  KIV_FIELD(Label1)
+  KIV_FIELD(TrackBar1)
+  KIV_FIELD(PageControl1)
+  KIV_FIELD(TabSheet1)
+  KIV_FIELD(TabSheet2)
+  KIV_FIELD(Edit2)
+  KIV_FIELD(Edit3)
+  KIV_FIELD(UpDown1)
+  KIV_FIELD(Panel1)
+  KIV_FIELD(btnOk)
+  KIV_FIELD(btnCancel)
+  KIV_METHOD(Edit1Change)
+  KIV_METHOD(CheckBox1Click)
+  KIV_METHOD(ListBox1Click)
+  KIV_METHOD(ComboBox1Change)
+  KIV_METHOD(ComboBox1Click)
+  KIV_METHOD(TrackBar1Change)
+  KIV_METHOD(PageControl1Change)
+  KIV_METHOD(btnOkClick)
+  KIV_METHOD(btnCancelClick)
+KIV_END_CLASS
+
+namespace {
+
+template <class T> struct FreeDeleter {
+  void operator()(T* p) const { TObject::Free(p); }
+};
+template <class T> using Owned = std::unique_ptr<T, FreeDeleter<T>>;
+
+// Pumps the application's messages until Done() or the time is up.
+bool PumpUntil(const std::function<bool()>& Done, DWORD Ms = 2000) {
+  const DWORD Start = GetTickCount();
+  for (;;) {
+    Application->ProcessMessages();
+    if (Done()) return true;
+    if (GetTickCount() - Start > Ms) return false;
+    Sleep(5);
+  }
+}
+void Pump(DWORD Ms) {
+  PumpUntil([] { return false; }, Ms);
+}
+
+void SendKey(WORD Vk) {
+  INPUT In[2] = {};
+  In[0].type = In[1].type = INPUT_KEYBOARD;
+  In[0].ki.wVk = In[1].ki.wVk = Vk;
+  In[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, In, sizeof(INPUT));
+}
+
+void ClickAt(TPoint P) {
+  SetCursorPos(P.X, P.Y);
+  INPUT In[2] = {};
+  In[0].type = In[1].type = INPUT_MOUSE;
+  In[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  In[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, In, sizeof(INPUT));
+}
+
+TPoint CentreOf(TWinControl* C) { return C->ClientToScreen(TPoint(C->Width() / 2, C->Height() / 2)); }
+
+class CtlDialog : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Form = Create<TCtlTestForm>(nullptr);
+  }
+  void TearDown() override {
+    TObject::Free(Form);
+    Application->ProcessMessages();
+  }
+  // Shows the dialog in the foreground and waits until it is active.
+  void ShowInFront() {
+    Form->Show();
+    SetForegroundWindow(Form->Handle());
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == Form->Handle(); }));
+    Pump(50);
+  }
+  void FocusAndPump(TWinControl* C) {
+    C->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == C->Handle(); }));
+  }
+  TCtlTestForm* Form = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+TEST_F(CtlDialog, ReadsEveryControlFromTheResourceWithoutMakingWindows) {
+  EXPECT_FALSE(Form->HandleAllocated());
+  EXPECT_FALSE(Form->Edit1->HandleAllocated());
+  EXPECT_EQ(Form->Edit1->Text(), "abc");
+  EXPECT_EQ(Form->CheckBox1->State(), cbChecked);
+  EXPECT_EQ(Form->CheckBox1->Caption(), "&Check");
+  ASSERT_EQ(Form->ListBox1->Items()->Count(), 3);
+  EXPECT_EQ(Form->ListBox1->Items()->Strings(2), "three");
+  EXPECT_EQ(Form->ComboBox1->Items()->Count(), 2);
+  EXPECT_EQ(Form->ComboBox1->Style(), csDropDownList);
+  EXPECT_EQ(Form->Label1->Parent(), Form->GroupBox1);
+  EXPECT_EQ(Form->TrackBar1->Min(), 1);
+  EXPECT_EQ(Form->TrackBar1->Max(), 120);
+  EXPECT_EQ(Form->TrackBar1->Position(), 20);
+  EXPECT_EQ(Form->PageControl1->PageCount(), 2);
+  EXPECT_EQ(Form->PageControl1->ActivePage(), Form->TabSheet2);
+  EXPECT_TRUE(Form->TabSheet2->Visible());
+  EXPECT_FALSE(Form->TabSheet1->Visible());
+  EXPECT_EQ(Form->UpDown1->Associate(), Form->Edit3);
+  EXPECT_EQ(Form->UpDown1->Position(), 5);
+  EXPECT_EQ(Form->Panel1->Color(), clAqua);
+  EXPECT_EQ(Form->Panel1->BevelOuter(), bvNone);
+  EXPECT_TRUE(Form->btnOk->Default());
+  EXPECT_TRUE(Form->btnCancel->Cancel());
+  EXPECT_EQ(Form->btnCancel->ModalResult(), mrCancel);
+  EXPECT_TRUE(Form->Hits.empty()) << "reading reports nothing";
+}
+
+TEST(PublishedProperties, CaptionAndTextArePublishedWhereThePlatformPublishesThem) {
+  struct Case {
+    const TMetaClass* Class;
+    bool Caption, Text;
+  };
+  const Case Cases[] = {
+      {TLabel::StaticClass(), true, false},       {TButton::StaticClass(), true, false},
+      {TCheckBox::StaticClass(), true, false},    {TRadioButton::StaticClass(), true, false},
+      {TGroupBox::StaticClass(), true, false},    {TPanel::StaticClass(), true, false},
+      {TTabSheet::StaticClass(), true, false},    {TEdit::StaticClass(), false, true},
+      {TComboBox::StaticClass(), false, true},    {TListBox::StaticClass(), false, false},
+      {TMemo::StaticClass(), false, false},       {TTrackBar::StaticClass(), false, false},
+      {TUpDown::StaticClass(), false, false},     {TPageControl::StaticClass(), false, false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Class->ClassName());
+    const TPropInfo* Cap = GetPropInfo(C.Class, "Caption");
+    const TPropInfo* Txt = GetPropInfo(C.Class, "Text");
+    EXPECT_EQ(Cap != nullptr, C.Caption);
+    EXPECT_EQ(Txt != nullptr, C.Text);
+    if (Cap) {
+      EXPECT_EQ(Cap->Kind, tkString);
+    }
+    if (Txt) {
+      EXPECT_EQ(Txt->Kind, tkString);
+    }
+  }
+}
+
+TEST_F(CtlDialog, SetStrPropOnACaptionGoesThroughTheSetter) {
+  ShowInFront();
+  const int W = Form->Label1->Width();
+  SetStrProp(Form->Label1, "Caption", "A much longer caption");
+  EXPECT_EQ(Form->Label1->Caption(), "A much longer caption");
+  EXPECT_GT(Form->Label1->Width(), W) << "an auto-sized label follows its caption";
+}
+
+// Each user edit, by real input, reaches the control's hook exactly once.
+TEST_F(CtlDialog, EachControlReportsAUserEditOnce) {
+  ShowInFront();
+  struct Step {
+    const char* Hook;
+    std::function<void()> Act;
+    std::function<bool()> Done;
+  };
+  TCtlTestForm* F = Form;
+  const Step Steps[] = {
+      {"Edit1Change",
+       [F] {
+         ClickAt(CentreOf(F->Edit1));
+         SendKey(VK_END);
+         SendKey('Z');
+       },
+       [F] { return F->Edit1->Text() == "abcz"; }},
+      {"CheckBox1Click", [F] { ClickAt(CentreOf(F->CheckBox1)); },
+       [F] { return F->CheckBox1->State() == cbUnchecked; }},
+      {"ListBox1Click",
+       [F] {
+         RECT R;
+         SendMessageA(F->ListBox1->Handle(), LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&R));
+         ClickAt(F->ListBox1->ClientToScreen(TPoint(R.left + 5, (R.top + R.bottom) / 2)));
+       },
+       [F] { return F->ListBox1->ItemIndex() == 1; }},
+      {"ComboBox1Change",
+       [F] {
+         F->ComboBox1->SetFocus();
+         SendKey(VK_DOWN);
+       },
+       [F] { return F->ComboBox1->ItemIndex() == 0; }},
+      {"TrackBar1Moved",
+       [F] {
+         F->TrackBar1->SetFocus();
+         SendKey(VK_RIGHT);
+       },
+       [F] { return F->TrackBar1->Position() == 21; }},
+      {"PageControl1Change",
+       [F] {
+         RECT R;
+         SendMessageA(F->PageControl1->Handle(), TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&R));
+         ClickAt(F->PageControl1->ClientToScreen(TPoint((R.left + R.right) / 2, (R.top + R.bottom) / 2)));
+       },
+       [F] { return F->PageControl1->ActivePage() == F->TabSheet1; }},
+  };
+  for (const Step& S : Steps) {
+    SCOPED_TRACE(S.Hook);
+    const std::map<String, int> Before = Form->Hits;
+    S.Act();
+    EXPECT_TRUE(PumpUntil(S.Done));
+    Pump(100);
+    EXPECT_EQ(Form->Hits[S.Hook], Before.count(S.Hook) ? Before.at(S.Hook) + 1 : 1);
+  }
+  EXPECT_EQ(Form->Hits["ComboBox1Click"], 1);
+  // The page brought forward gets its windows now; the other one is hidden.
+  EXPECT_TRUE(Form->Edit2->HandleAllocated());
+  EXPECT_FALSE(Form->TabSheet2->Visible());
+}
+
+TEST_F(CtlDialog, ProgrammaticChangesFollowThePlatformRules) {
+  // A check box clicks at every state change, with or without a window; nothing else does
+  // without a real change, and a programmatic selection gives no notice.
+  Form->CheckBox1->SetChecked(false);
+  EXPECT_EQ(Form->Hits["CheckBox1Click"], 1);
+  Form->CheckBox1->SetChecked(false);
+  EXPECT_EQ(Form->Hits["CheckBox1Click"], 1);
+  ShowInFront();
+  Form->CheckBox1->SetState(cbGrayed);
+  EXPECT_EQ(Form->Hits["CheckBox1Click"], 2);
+  EXPECT_EQ(SendMessageA(Form->CheckBox1->Handle(), BM_GETCHECK, 0, 0), BST_INDETERMINATE);
+  Form->ListBox1->SetItemIndex(2);
+  Form->ComboBox1->SetItemIndex(1);
+  Pump(50);
+  EXPECT_EQ(Form->ListBox1->ItemIndex(), 2);
+  EXPECT_EQ(Form->ComboBox1->Text(), "minutes");
+  EXPECT_EQ(Form->Hits["ListBox1Click"], 0);
+  EXPECT_EQ(Form->Hits["ComboBox1Change"], 0);
+  EXPECT_EQ(Form->Hits["ComboBox1Click"], 0);
+  Form->TrackBar1->SetPosition(50);
+  Form->TrackBar1->SetPosition(50);
+  EXPECT_EQ(Form->Hits["TrackBar1Change"], 1);
+  EXPECT_EQ(SendMessageA(Form->TrackBar1->Handle(), TBM_GETPOS, 0, 0), 50);
+  Form->Edit1->SetText("new");
+  Pump(20);
+  EXPECT_EQ(Form->Hits["Edit1Change"], 1);
+  EXPECT_EQ(Form->Edit1->Text(), "new");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Enter and Escape reach the default and cancel buttons through the form's dialog keys; the
+// modal result is set inside the click. The keys are sent from a timer tick, so the timer must
+// tick inside the modal loop.
+TEST_F(CtlDialog, DefaultAndCancelButtonsAnswerEnterAndEscape) {
+  struct Case {
+    const char* Name;
+    TWinControl* (*Target)(TCtlTestForm*);
+    WORD Key;
+    TModalResult Result;
+    const char* Hook;
+  };
+  const Case Cases[] = {
+      {"Enter in an edit", [](TCtlTestForm* F) -> TWinControl* { return F->Edit1; }, VK_RETURN,
+       mrOk, "btnOkClick"},
+      {"Escape in an edit", [](TCtlTestForm* F) -> TWinControl* { return F->Edit1; }, VK_ESCAPE,
+       mrCancel, "btnCancelClick"},
+      {"Enter on the focused cancel button",
+       [](TCtlTestForm* F) -> TWinControl* { return F->btnCancel; }, VK_RETURN, mrCancel,
+       "btnCancelClick"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TObject::Free(Form);
+    Form = Create<TCtlTestForm>(nullptr);
+    struct Driver {
+      TCtlTestForm* F;
+      TWinControl* Target;
+      WORD Key;
+      int Ticks = 0;
+      void Tick(TObject*) {
+        ++Ticks;
+        if (Ticks == 3) {
+          SetForegroundWindow(F->Handle());
+          Target->SetFocus();
+        } else if (Ticks == 6) {
+          SendKey(Key);
+        } else if (Ticks > 300) {
+          F->SetModalResult(-1);  // the key never arrived
+        }
+      }
+    } D{Form, C.Target(Form), C.Key};
+    Owned<TTimer> T(new TTimer(nullptr));
+    T->SetInterval(10);
+    T->SetOnTimer(MakeMethod<&Driver::Tick>(&D));
+    const int R = Form->ShowModal();
+    EXPECT_GE(D.Ticks, 6);
+    EXPECT_EQ(R, C.Result);
+    EXPECT_EQ(Form->Hits[C.Hook], 1);
+    EXPECT_EQ(Form->ResultInsideClick, C.Result);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// List and combo boxes: every Items change is a message through the control's own WndProc.
+template <class Base> class TSpy : public Base {
+public:
+  explicit TSpy(TComponent* AOwner) : Base(AOwner) {}
+  void WndProc(TMessage& Message) override {
+    Seen.push_back(Message.Msg);
+    Base::WndProc(Message);
+  }
+  int CountOf(UINT Msg) const {
+    int N = 0;
+    for (UINT M : Seen) N += M == Msg;
+    return N;
+  }
+  std::vector<UINT> Seen;
+};
+
+struct ListKind {
+  const char* Name;
+  TCustomListControl* (*Make)(TComponent*);
+  std::vector<UINT>& (*SeenOf)(TCustomListControl*);
+  UINT Add, Reset, Count, CurSel;
+};
+
+template <class T> TCustomListControl* MakeSpy(TComponent* O) { return new TSpy<T>(O); }
+template <class T> std::vector<UINT>& SeenOf(TCustomListControl* L) {
+  return static_cast<TSpy<T>*>(L)->Seen;
+}
+
+class ListMessages : public ::testing::TestWithParam<ListKind> {
+protected:
+  void SetUp() override {
+    Form = CreateNew<TForm>(nullptr);
+    Form->SetBounds(20, 20, 300, 200);
+    List = GetParam().Make(Form);
+    List->SetParent(Form);
+  }
+  void TearDown() override { TObject::Free(Form); }
+  std::vector<UINT>& Seen() { return GetParam().SeenOf(List); }
+  int CountOf(UINT Msg) {
+    int N = 0;
+    for (UINT M : Seen()) N += M == Msg;
+    return N;
+  }
+  TForm* Form = nullptr;
+  TCustomListControl* List = nullptr;
+};
+
+TEST_P(ListMessages, ItemsChangesAreMessagesWithOrWithoutAWindow) {
+  const ListKind& K = GetParam();
+  for (int Pass = 0; Pass < 2; ++Pass) {
+    SCOPED_TRACE(Pass ? "with a window" : "without a window");
+    if (Pass) {
+      Form->Show();
+      ASSERT_TRUE(List->HandleAllocated());
+    }
+    Seen().clear();
+    List->Items()->Clear();  // an empty list still gets the reset
+    EXPECT_EQ(CountOf(K.Reset), 1);
+    List->Items()->Add("a");
+    List->Items()->Add("b");
+    EXPECT_EQ(CountOf(K.Add), 2);
+    List->Items()->BeginUpdate();
+    List->Items()->BeginUpdate();
+    List->Items()->EndUpdate();
+    List->Items()->EndUpdate();
+    std::vector<UINT> Redraw;
+    for (UINT M : Seen())
+      if (M == WM_SETREDRAW) Redraw.push_back(M);
+    EXPECT_EQ(Redraw.size(), 2u) << "only the outermost bracket";
+    EXPECT_EQ(List->Items()->Count(), 2);
+    EXPECT_EQ(List->Items()->Strings(1), "b");
+    EXPECT_THROW(List->Items()->Strings(5), EListError);
+    List->Items()->Clear();
+  }
+}
+
+TEST_P(ListMessages, ItemsAndSelectionSurviveWindowRecreationUnreported) {
+  const ListKind& K = GetParam();
+  List->Items()->Add("one");
+  List->Items()->Add("two");
+  List->Items()->Add("three");
+  List->SetItemIndex(1);
+  EXPECT_EQ(List->ItemIndex(), 1);
+  Seen().clear();
+  Form->Show();
+  ASSERT_TRUE(List->HandleAllocated());
+  EXPECT_EQ(SendMessageA(List->Handle(), K.Count, 0, 0), 3);
+  EXPECT_EQ(SendMessageA(List->Handle(), K.CurSel, 0, 0), 1);
+  EXPECT_EQ(CountOf(K.Add), 0) << "making the window is not an edit";
+  List->RecreateWnd();
+  Application->ProcessMessages();
+  ASSERT_TRUE(List->HandleAllocated());
+  EXPECT_EQ(List->Items()->Count(), 3);
+  EXPECT_EQ(List->Items()->Strings(2), "three");
+  EXPECT_EQ(List->ItemIndex(), 1);
+  EXPECT_EQ(CountOf(K.Add), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, ListMessages,
+    ::testing::Values(ListKind{"ListBox", &MakeSpy<TListBox>, &SeenOf<TListBox>, LB_ADDSTRING, LB_RESETCONTENT,
+                               LB_GETCOUNT, LB_GETCURSEL},
+                      ListKind{"ComboBox", &MakeSpy<TComboBox>, &SeenOf<TComboBox>, CB_ADDSTRING, CB_RESETCONTENT,
+                               CB_GETCOUNT, CB_GETCURSEL}),
+    [](const ::testing::TestParamInfo<ListKind>& I) { return String(I.param.Name); });
+
+// ---------------------------------------------------------------------------------------------
+TEST(TrackBar, SetPosGoesThroughItsOwnWndProcOnlyWithAWindow) {
+  Owned<TForm> F(CreateNew<TForm>(nullptr));
+  auto* T = new TSpy<TTrackBar>(F.get());
+  T->SetParent(F.get());
+  T->SetMax(100);
+  T->SetPosition(5);
+  EXPECT_EQ(T->CountOf(TBM_SETPOS), 0);
+  F->Show();
+  ASSERT_TRUE(T->HandleAllocated());
+  EXPECT_EQ(T->CountOf(TBM_SETPOS), 1) << "once more at creation";
+  T->SetPosition(7);
+  EXPECT_EQ(T->CountOf(TBM_SETPOS), 2);
+  EXPECT_EQ(SendMessageA(T->Handle(), TBM_GETPOS, 0, 0), 7);
+  // Bounds clamp the position, and a bound that crosses the other moves it along.
+  T->SetMax(6);
+  EXPECT_EQ(T->Position(), 6);
+  EXPECT_EQ(T->CountOf(TBM_SETPOS), 3);
+  T->SetMin(10);
+  EXPECT_EQ(T->Max(), 10);
+  EXPECT_EQ(T->Position(), 10);
+  T->SetPosition(-3);
+  EXPECT_EQ(T->Position(), 10);
+  EXPECT_EQ(SendMessageA(T->Handle(), TBM_GETRANGEMAX, 0, 0), 10);
+}
+
+TEST_F(CtlDialog, UpDownWritesItsPositionToTheBuddyButNotWhenCreated) {
+  ShowInFront();
+  ASSERT_TRUE(Form->UpDown1->HandleAllocated());
+  EXPECT_EQ(Form->Edit3->Text(), "x") << "creating the up-down writes no text";
+  Form->UpDown1->SetPosition(7);
+  EXPECT_EQ(Form->Edit3->Text(), "7");
+  Form->UpDown1->SetPosition(99);  // clamped into the range
+  EXPECT_EQ(Form->UpDown1->Position(), 50);
+  Form->UpDown1->SetMax(100000);  // 16 bits
+  EXPECT_EQ(Form->UpDown1->Max(), 32767);
+}
+
+TEST_F(CtlDialog, PageChangeIsRefusedWhileTheFocusStaysOnThePage) {
+  ShowInFront();
+  FocusAndPump(Form->Edit3);
+  // The edit takes the focus back when it is left, as a validating edit does on CM_EXIT.
+  struct Keeper {
+    TEdit* E;
+    void Proc(TMessage& M) {
+      E->WndProc(M);
+      if (M.Msg == CM_EXIT) E->SetFocus();
+    }
+  } K{Form->Edit3};
+  Form->Edit3->WindowProc = MakeMethod<&Keeper::Proc>(&K);
+  RECT R;
+  SendMessageA(Form->PageControl1->Handle(), TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&R));
+  ClickAt(Form->PageControl1->ClientToScreen(TPoint((R.left + R.right) / 2, (R.top + R.bottom) / 2)));
+  Pump(300);
+  EXPECT_EQ(Form->PageControl1->ActivePage(), Form->TabSheet2);
+  EXPECT_EQ(SendMessageA(Form->PageControl1->Handle(), TCM_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(Form->Hits["PageControl1Change"], 0);
+  EXPECT_EQ(GetFocus(), Form->Edit3->Handle());
+  Form->Edit3->WindowProc = MakeMethod<&TEdit::WndProc>(Form->Edit3);
+}
+
+// ---------------------------------------------------------------------------------------------
+TEST(Memo, SelectionCollapsedAtTheCaretTakesAppendedLines) {
+  Owned<TForm> F(CreateNew<TForm>(nullptr));
+  TMemo* M = new TMemo(F.get());
+  M->SetParent(F.get());
+  M->SetAlign(alClient);
+  for (const char* Line : {"first", "second"}) {
+    M->SetSelStart(-1);  // makes the window when there is none
+    M->SetSelLength(0);
+    M->SetSelText(String(Line) + "\r\n");
+  }
+  EXPECT_TRUE(M->HandleAllocated());
+  EXPECT_EQ(M->Text(), "first\r\nsecond\r\n");
+  ASSERT_EQ(M->Lines()->Count(), 2);
+  EXPECT_EQ(M->Lines()->Strings(1), "second");
+  M->SetSelStart(2);
+  M->SetSelLength(3);
+  EXPECT_EQ(M->SelText(), "rst");
+  M->SetSelText("X");
+  EXPECT_EQ(M->Lines()->Strings(0), "fiX");
+}
+
+TEST(Label, AutoSizeFollowsTheCaptionAndKeepsTheRightEdgeWhenRightJustified) {
+  Owned<TForm> F(CreateNew<TForm>(nullptr));
+  TLabel* L = new TLabel(F.get());
+  L->SetParent(F.get());
+  L->SetBounds(100, 10, 10, 10);
+  L->SetCaption("Number");
+  const int W = L->Width();
+  EXPECT_GT(W, 10);
+  EXPECT_GT(L->Height(), 5);
+  L->SetAlignment(taRightJustify);
+  const int Right = L->Left() + L->Width();
+  L->SetCaption("Number of pelms");
+  EXPECT_GT(L->Width(), W);
+  EXPECT_EQ(L->Left() + L->Width(), Right);
+  L->SetAutoSize(false);
+  L->SetBounds(0, 0, 40, 13);
+  L->SetCaption("A caption much longer than forty pixels");
+  EXPECT_EQ(L->Width(), 40);
+  EXPECT_EQ(L->Height(), 13);
+}
+
+// ---------------------------------------------------------------------------------------------
+TEST(RadioButton, CheckingOneUnchecksItsSiblingsAndClicksOnce) {
+  Owned<TForm> F(CreateNew<TForm>(nullptr));
+  struct Probe {
+    std::vector<TObject*> Clicked;
+    void Click(TObject* Sender) { Clicked.push_back(Sender); }
+  } P;
+  TRadioButton* R[3];
+  for (int i = 0; i < 3; ++i) {
+    R[i] = new TRadioButton(F.get());
+    R[i]->SetParent(F.get());
+    R[i]->SetBounds(8, 8 + 20 * i, 100, 17);
+    R[i]->OnClick = MakeMethod<&Probe::Click>(&P);
+  }
+  R[0]->SetChecked(true);
+  F->Show();
+  R[2]->SetChecked(true);
+  EXPECT_FALSE(R[0]->Checked());
+  EXPECT_TRUE(R[2]->Checked());
+  EXPECT_EQ(SendMessageA(R[0]->Handle(), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageA(R[2]->Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
+  ASSERT_EQ(P.Clicked.size(), 2u);  // unchecking reports nothing
+  EXPECT_EQ(P.Clicked[1], R[2]);
+}
+
+TEST_F(CtlDialog, EditAndPanelColoursArePainted) {
+  ShowInFront();
+  // The edit's colour answers the reflected WM_CTLCOLOREDIT that its parent receives.
+  Form->Edit1->SetColor(clRed);
+  HDC DC = GetDC(Form->Edit1->Handle());
+  const LRESULT Brush = SendMessageA(Form->Handle(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(DC),
+                                     reinterpret_cast<LPARAM>(Form->Edit1->Handle()));
+  EXPECT_EQ(Brush, reinterpret_cast<LRESULT>(Form->Edit1->Brush()->Handle()));
+  EXPECT_EQ(GetBkColor(DC), ColorToRGB(clRed));
+  ReleaseDC(Form->Edit1->Handle(), DC);
+  // The panel fills itself with its colour.
+  Form->Panel1->Repaint();
+  Pump(50);
+  HDC PDC = GetDC(Form->Panel1->Handle());
+  EXPECT_EQ(GetPixel(PDC, 3, 3), ColorToRGB(clAqua));
+  ReleaseDC(Form->Panel1->Handle(), PDC);
+}
+
+// ---------------------------------------------------------------------------------------------
+struct TimerProbe {
+  int Ticks = 0;
+  bool Raise = false;
+  void Tick(TObject*) {
+    ++Ticks;
+    if (Raise) throw Exception("tick failed");
+  }
+  int Errors = 0;
+  String LastError;
+  void OnError(TObject*, Exception* E) {
+    ++Errors;
+    LastError = E->Message;
+  }
+};
+
+TEST(Timer, RunsOnlyWhenEnabledWithAnIntervalAndAHandler) {
+  TimerProbe P;
+  Owned<TTimer> T(new TTimer(nullptr));
+  ASSERT_NE(T->WindowHandle(), nullptr);
+  EXPECT_TRUE(T->Enabled());
+  EXPECT_EQ(T->Interval(), 1000u);
+  T->SetInterval(10);
+  Pump(100);
+  T->SetOnTimer(MakeMethod<&TimerProbe::Tick>(&P));
+  EXPECT_TRUE(PumpUntil([&] { return P.Ticks >= 3; }));
+  T->SetEnabled(false);
+  int Stopped = P.Ticks;
+  Pump(100);
+  EXPECT_LE(P.Ticks, Stopped + 1);
+  T->SetEnabled(true);
+  T->SetInterval(0);
+  Stopped = P.Ticks;
+  Pump(100);
+  EXPECT_LE(P.Ticks, Stopped + 1);
+}
+
+TEST(Timer, AnExceptionInTheHandlerIsHandledAndTheTimerGoesOn) {
+  TimerProbe P;
+  P.Raise = true;
+  TExceptionEvent Saved = Application->OnException;
+  Application->OnException = MakeMethod<&TimerProbe::OnError>(&P);
+  {
+    Owned<TTimer> T(new TTimer(nullptr));
+    T->SetInterval(10);
+    T->SetOnTimer(MakeMethod<&TimerProbe::Tick>(&P));
+    EXPECT_TRUE(PumpUntil([&] { return P.Ticks >= 2; }));
+  }
+  Application->OnException = Saved;
+  EXPECT_GE(P.Errors, 2);
+  EXPECT_EQ(P.LastError, "tick failed");
+}
+
+// A timer tick inside the menu's own loop chooses the second entry with the keyboard.
+TEST(PopupMenu, TheChosenItemClicksFromThePostedCommand) {
+  Owned<TForm> F(CreateNew<TForm>(nullptr));
+  F->SetBounds(100, 100, 200, 150);
+  F->Show();
+  TPopupMenu* Menu = new TPopupMenu(F.get());
+  struct Probe {
+    std::vector<TObject*> Clicked;
+    int Ticks = 0;
+    void Click(TObject* Sender) { Clicked.push_back(Sender); }
+    void Tick(TObject*) {
+      ++Ticks;
+      if (Ticks == 5) SendKey(VK_DOWN);
+      if (Ticks == 7) SendKey(VK_DOWN);
+      if (Ticks == 9) SendKey(VK_RETURN);
+      if (Ticks == 300) SendKey(VK_ESCAPE);
+    }
+  } P;
+  TMenuItem* Items[3];
+  const char* Captions[] = {"Now", "Never", "Default"};
+  const int Tags[] = {89, 78, 45};
+  for (int i = 0; i < 3; ++i) {
+    Items[i] = new TMenuItem(F.get());
+    Items[i]->SetCaption(Captions[i]);
+    Items[i]->SetTag(Tags[i]);
+    Items[i]->OnClick = MakeMethod<&Probe::Click>(&P);
+    Menu->Items()->Add(Items[i]);
+  }
+  Items[2]->SetChecked(true);
+  Owned<TTimer> T(new TTimer(nullptr));
+  T->SetInterval(10);
+  T->SetOnTimer(MakeMethod<&Probe::Tick>(&P));
+  Menu->Popup(150, 150);
+  EXPECT_GE(P.Ticks, 9) << "the timer ticks inside the menu's loop";
+  EXPECT_TRUE(P.Clicked.empty()) << "the command is posted, not run inside Popup";
+  Application->ProcessMessages();
+  ASSERT_EQ(P.Clicked.size(), 1u);
+  EXPECT_EQ(P.Clicked[0], Items[1]);
+  EXPECT_EQ(static_cast<TMenuItem*>(P.Clicked[0])->Tag(), 78);
+  EXPECT_TRUE(Items[2]->Checked());
+}
+
+TEST(PopupMenu, FreeingItemsDetachesThemAndAStaleCommandIsIgnored) {
+  Owned<TForm> F(CreateNew<TForm>(nullptr));
+  TPopupMenu* Menu = new TPopupMenu(F.get());
+  TMenuItem* A = new TMenuItem(F.get());
+  Menu->Items()->Add(A);
+  const UINT Cmd = A->Command();
+  EXPECT_EQ(TMenuItem::FindCommand(Cmd), A);
+  EXPECT_THROW(Menu->Items()->Add(A), EInvalidOperation);
+  TObject::Free(A);
+  EXPECT_EQ(Menu->Items()->Count(), 0);
+  EXPECT_EQ(TMenuItem::FindCommand(Cmd), nullptr);
+  PostMessageA(PopupListWindow(), WM_COMMAND, Cmd, 0);
+  Application->ProcessMessages();  // nothing to run, nothing crashes
+}
+
+}  // namespace

@@ -1,0 +1,616 @@
+// Track bars, up-down buttons and page controls on the common-control window classes.
+#include "comctrls.h"
+
+#include <commctrl.h>
+
+namespace {
+// The reader finds these classes by name also where no published field declares them.
+const bool Registered = [] {
+  const TPersistentClass Classes[] = {TTrackBar::StaticClass(), TUpDown::StaticClass(),
+                                      TPageControl::StaticClass(), TTabSheet::StaticClass()};
+  RegisterClasses(Classes, 3);
+  return true;
+}();
+}  // namespace
+
+void InitCommonControlsOnce() {
+  static const bool Done = [] {
+    INITCOMMONCONTROLSEX I;
+    I.dwSize = sizeof I;
+    I.dwICC = ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_TAB_CLASSES | ICC_WIN95_CLASSES;
+    if (!InitCommonControlsEx(&I)) InitCommonControls();
+    return true;
+  }();
+  (void)Done;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Track bar
+
+KIV_BEGIN_CLASS(TTrackBar, TWinControl)
+  KIV_PROP(Align, Align, SetAlign)
+  KIV_PROP(Ctl3D, Ctl3D, SetCtl3D)
+  KIV_PROP(Enabled, Enabled, SetEnabled)
+  KIV_PROP(Frequency, Frequency, SetFrequency)
+  KIV_PROP(LineSize, LineSize, SetLineSize)
+  KIV_PROP(Max, Max, SetMax)
+  KIV_PROP(Min, Min, SetMin)
+  KIV_PROP(Orientation, Orientation, SetOrientation)
+  KIV_PROP(PageSize, PageSize, SetPageSize)
+  KIV_PROP(ParentCtl3D, ParentCtl3D, SetParentCtl3D)
+  KIV_PROP(ParentShowHint, ParentShowHint, SetParentShowHint)
+  KIV_PROP(Position, Position, SetPosition)
+  KIV_PROP(ShowHint, ShowHint, SetShowHint)
+  KIV_PROP(TabOrder, TabOrder, SetTabOrder)
+  KIV_PROP(TabStop, TabStop, SetTabStop)
+  KIV_PROP(ThumbLength, ThumbLength, SetThumbLength)
+  KIV_PROP(TickMarks, TickMarks, SetTickMarks)
+  KIV_PROP(TickStyle, TickStyle, SetTickStyle)
+  KIV_PROP(Visible, Visible, SetVisible)
+  KIV_PROP(OnChange, OnChange, OnChange)
+  KIV_PROP(OnEnter, OnEnter, OnEnter)
+  KIV_PROP(OnExit, OnExit, OnExit)
+  KIV_PROP(OnKeyDown, OnKeyDown, OnKeyDown)
+  KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
+  KIV_PROP(OnKeyUp, OnKeyUp, OnKeyUp)
+KIV_END_CLASS
+
+TTrackBar::TTrackBar(TComponent* AOwner) : TWinControl(AOwner) {
+  FWidth = 150;
+  FHeight = 45;
+  FTabStop = true;
+  FParentColor = false;
+  FColor = clBtnFace;
+  Brush()->SetColor(clBtnFace);
+}
+
+void TTrackBar::CreateParams(TCreateParams& Params) {
+  InitCommonControlsOnce();
+  TWinControl::CreateParams(Params);
+  CreateSubClass(Params, TRACKBAR_CLASSA);
+  Params.Style |= WS_TABSTOP | TBS_FIXEDLENGTH;
+  Params.Style |= FOrientation == trVertical ? TBS_VERT : TBS_HORZ;
+  switch (FTickStyle) {
+    case tsNone: Params.Style |= TBS_NOTICKS; break;
+    case tsAuto: Params.Style |= TBS_AUTOTICKS; break;
+    default: break;
+  }
+  switch (FTickMarks) {
+    case tmTopLeft: Params.Style |= TBS_TOP; break;
+    case tmBoth: Params.Style |= TBS_BOTH; break;
+    default: Params.Style |= TBS_BOTTOM; break;
+  }
+}
+
+void TTrackBar::CreateWnd() {
+  TWinControl::CreateWnd();
+  HWND H = Handle();
+  SendMessageA(H, TBM_SETTHUMBLENGTH, FThumbLength, 0);
+  SendMessageA(H, TBM_SETLINESIZE, 0, FLineSize);
+  SendMessageA(H, TBM_SETPAGESIZE, 0, FPageSize);
+  SendMessageA(H, TBM_SETRANGEMIN, FALSE, FMin);
+  SendMessageA(H, TBM_SETRANGEMAX, FALSE, FMax);
+  SendMessageA(H, TBM_SETPOS, TRUE, FPosition);
+  SendMessageA(H, TBM_SETTICFREQ, FFrequency, 1);
+}
+
+void TTrackBar::SetParams(int AMin, int AMax, int APosition) {
+  if (APosition < AMin) APosition = AMin;
+  if (APosition > AMax) APosition = AMax;
+  if (AMin != FMin) {
+    FMin = AMin;
+    if (HandleAllocated()) SendMessageA(Handle(), TBM_SETRANGEMIN, TRUE, AMin);
+  }
+  if (AMax != FMax) {
+    FMax = AMax;
+    if (HandleAllocated()) SendMessageA(Handle(), TBM_SETRANGEMAX, TRUE, AMax);
+  }
+  if (APosition != FPosition) {
+    FPosition = APosition;
+    if (HandleAllocated()) SendMessageA(Handle(), TBM_SETPOS, TRUE, APosition);
+    Changed();
+  }
+}
+
+void TTrackBar::SetMin(int Value) { SetParams(Value, Value > FMax ? Value : FMax, FPosition); }
+
+void TTrackBar::SetMax(int Value) { SetParams(Value < FMin ? Value : FMin, Value, FPosition); }
+
+void TTrackBar::SetPosition(int Value) { SetParams(FMin, FMax, Value); }
+
+void TTrackBar::SetFrequency(int Value) {
+  if (Value == FFrequency) return;
+  FFrequency = Value;
+  if (HandleAllocated()) SendMessageA(Handle(), TBM_SETTICFREQ, Value, 1);
+}
+
+void TTrackBar::SetLineSize(int Value) {
+  if (Value == FLineSize) return;
+  FLineSize = Value;
+  if (HandleAllocated()) SendMessageA(Handle(), TBM_SETLINESIZE, 0, Value);
+}
+
+void TTrackBar::SetPageSize(int Value) {
+  if (Value == FPageSize) return;
+  FPageSize = Value;
+  if (HandleAllocated()) SendMessageA(Handle(), TBM_SETPAGESIZE, 0, Value);
+}
+
+void TTrackBar::SetThumbLength(int Value) {
+  if (Value == FThumbLength) return;
+  FThumbLength = Value;
+  if (HandleAllocated()) SendMessageA(Handle(), TBM_SETTHUMBLENGTH, Value, 0);
+}
+
+void TTrackBar::SetOrientation(TTrackBarOrientation Value) {
+  if (Value == FOrientation) return;
+  FOrientation = Value;
+  if (!ComponentState().Contains(csLoading)) SetBounds(Left(), Top(), Height(), Width());
+  RecreateWnd();
+}
+
+void TTrackBar::SetTickStyle(TTickStyle Value) {
+  if (Value == FTickStyle) return;
+  FTickStyle = Value;
+  RecreateWnd();
+}
+
+void TTrackBar::SetTickMarks(TTickMark Value) {
+  if (Value == FTickMarks) return;
+  FTickMarks = Value;
+  RecreateWnd();
+}
+
+void TTrackBar::Changed() {
+  if (OnChange) OnChange(this);
+}
+
+void TTrackBar::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case CN_HSCROLL:
+    case CN_VSCROLL:
+      if (HandleAllocated()) FPosition = static_cast<int>(SendMessageA(Handle(), TBM_GETPOS, 0, 0));
+      Changed();
+      Message.Result = 0;
+      return;
+    case CN_CTLCOLORSTATIC:
+    case CN_CTLCOLORBTN:
+      SetBkColor(reinterpret_cast<HDC>(Message.WParam), ColorToRGB(Brush()->Color()));
+      Message.Result = reinterpret_cast<LRESULT>(Brush()->Handle());
+      return;
+    default:
+      TWinControl::Dispatch(Message);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Up-down
+
+namespace {
+int Clamp16(int V) { return V < -32768 ? -32768 : V > 32767 ? 32767 : V; }
+}
+
+KIV_BEGIN_CLASS(TCustomUpDown, TWinControl)
+KIV_END_CLASS
+
+KIV_BEGIN_CLASS(TUpDown, TCustomUpDown)
+  KIV_PROP(AlignButton, AlignButton, SetAlignButton)
+  KIV_PROP(Associate, Associate, SetAssociate)
+  KIV_PROP(ArrowKeys, ArrowKeys, SetArrowKeys)
+  KIV_PROP(Enabled, Enabled, SetEnabled)
+  KIV_PROP(Increment, Increment, SetIncrement)
+  KIV_PROP(Min, Min, SetMin)
+  KIV_PROP(Max, Max, SetMax)
+  KIV_PROP(Orientation, Orientation, SetOrientation)
+  KIV_PROP(ParentShowHint, ParentShowHint, SetParentShowHint)
+  KIV_PROP(Position, Position, SetPosition)
+  KIV_PROP(ShowHint, ShowHint, SetShowHint)
+  KIV_PROP(TabOrder, TabOrder, SetTabOrder)
+  KIV_PROP(TabStop, TabStop, SetTabStop)
+  KIV_PROP(Visible, Visible, SetVisible)
+  KIV_PROP(Wrap, Wrap, SetWrap)
+  KIV_PROP(OnChanging, OnChanging, OnChanging)
+  KIV_PROP(OnClick, OnClick, OnClick)
+  KIV_PROP(OnEnter, OnEnter, OnEnter)
+  KIV_PROP(OnExit, OnExit, OnExit)
+KIV_END_CLASS
+
+TCustomUpDown::TCustomUpDown(TComponent* AOwner) : TWinControl(AOwner) {
+  FWidth = 15;
+  FHeight = 25;
+}
+
+void TCustomUpDown::CreateParams(TCreateParams& Params) {
+  InitCommonControlsOnce();
+  TWinControl::CreateParams(Params);
+  CreateSubClass(Params, UPDOWN_CLASSA);
+  // No alignment styles: the up-down stays where its bounds put it. No thousands separator,
+  // so the buddy's text always reads back as an integer.
+  Params.Style |= UDS_SETBUDDYINT | UDS_NOTHOUSANDS;
+  if (FArrowKeys) Params.Style |= UDS_ARROWKEYS;
+  if (FWrap) Params.Style |= UDS_WRAP;
+  if (FOrientation == udHorizontal) Params.Style |= UDS_HORZ;
+}
+
+void TCustomUpDown::CreateWnd() {
+  TWinControl::CreateWnd();
+  HWND H = Handle();
+  SendMessageA(H, UDM_SETRANGE, 0, MAKELONG(static_cast<short>(FMax), static_cast<short>(FMin)));
+  SendMessageA(H, UDM_SETPOS, 0, MAKELONG(static_cast<short>(FPosition), 0));
+  UDACCEL Accel{0, static_cast<UINT>(FIncrement)};
+  SendMessageA(H, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&Accel));
+  if (FAssociate) SendMessageA(H, UDM_SETBUDDY, reinterpret_cast<WPARAM>(FAssociate->Handle()), 0);
+}
+
+int TCustomUpDown::Position() {
+  if (HandleAllocated()) {
+    const LRESULT R = SendMessageA(Handle(), UDM_GETPOS, 0, 0);
+    if (HIWORD(R) == 0) FPosition = static_cast<short>(LOWORD(R));
+  }
+  return FPosition;
+}
+
+void TCustomUpDown::SetPosition(int Value) {
+  Value = Clamp16(Value);
+  const int Lo = FMin < FMax ? FMin : FMax, Hi = FMin < FMax ? FMax : FMin;
+  if (Value < Lo) Value = Lo;
+  if (Value > Hi) Value = Hi;
+  if (Value == FPosition && !HandleAllocated()) return;
+  FPosition = Value;
+  if (HandleAllocated()) SendMessageA(Handle(), UDM_SETPOS, 0, MAKELONG(static_cast<short>(Value), 0));
+}
+
+void TCustomUpDown::SetMin(int Value) {
+  Value = Clamp16(Value);
+  if (Value == FMin) return;
+  FMin = Value;
+  if (HandleAllocated())
+    SendMessageA(Handle(), UDM_SETRANGE, 0, MAKELONG(static_cast<short>(FMax), static_cast<short>(FMin)));
+}
+
+void TCustomUpDown::SetMax(int Value) {
+  Value = Clamp16(Value);
+  if (Value == FMax) return;
+  FMax = Value;
+  if (HandleAllocated())
+    SendMessageA(Handle(), UDM_SETRANGE, 0, MAKELONG(static_cast<short>(FMax), static_cast<short>(FMin)));
+}
+
+void TCustomUpDown::SetIncrement(int Value) {
+  if (Value == FIncrement) return;
+  FIncrement = Value;
+  if (HandleAllocated()) {
+    UDACCEL Accel{0, static_cast<UINT>(Value)};
+    SendMessageA(Handle(), UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&Accel));
+  }
+}
+
+void TCustomUpDown::SetArrowKeys(bool Value) {
+  if (Value == FArrowKeys) return;
+  FArrowKeys = Value;
+  RecreateWnd();
+}
+
+void TCustomUpDown::SetWrap(bool Value) {
+  if (Value == FWrap) return;
+  FWrap = Value;
+  RecreateWnd();
+}
+
+void TCustomUpDown::SetOrientation(TUDOrientation Value) {
+  if (Value == FOrientation) return;
+  FOrientation = Value;
+  RecreateWnd();
+}
+
+void TCustomUpDown::SetAssociate(TWinControl* Value) {
+  if (Value == this) Value = nullptr;
+  if (Value == FAssociate) return;
+  if (FAssociate && HandleAllocated()) SendMessageA(Handle(), UDM_SETBUDDY, 0, 0);
+  FAssociate = Value;
+  if (FAssociate) {
+    FAssociate->FreeNotification(this);
+    if (HandleAllocated())
+      SendMessageA(Handle(), UDM_SETBUDDY, reinterpret_cast<WPARAM>(FAssociate->Handle()), 0);
+  }
+}
+
+void TCustomUpDown::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FAssociate) {
+    FAssociate = nullptr;
+    if (HandleAllocated() && !ComponentState().Contains(csDestroying))
+      SendMessageA(Handle(), UDM_SETBUDDY, 0, 0);
+  }
+}
+
+void TCustomUpDown::Click(TUDBtnType Button) {
+  if (OnClick) OnClick(this, Button);
+}
+
+void TCustomUpDown::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case CN_HSCROLL:
+    case CN_VSCROLL:
+      if (LOWORD(Message.WParam) == SB_THUMBPOSITION) {
+        const int Old = FPosition;
+        const int New = Position();
+        if (New != Old) Click(New > Old ? btNext : btPrev);
+      }
+      Message.Result = 0;
+      return;
+    case CN_NOTIFY: {
+      const NMHDR* H = reinterpret_cast<const NMHDR*>(Message.LParam);
+      if (H && H->code == static_cast<UINT>(UDN_DELTAPOS) && OnChanging) OnChanging(this);
+      Message.Result = 0;
+      return;
+    }
+    default:
+      TWinControl::Dispatch(Message);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tab sheets and page controls
+
+KIV_BEGIN_CLASS(TTabSheet, TWinControl)
+  KIV_PROP(Caption, Caption, SetCaption)
+  KIV_PROP(Enabled, Enabled, SetEnabled)
+  KIV_PROP(Font, Font, SetFont)
+  KIV_PROP(PageIndex, PageIndex, SetPageIndex)
+  KIV_PROP(ParentFont, ParentFont, SetParentFont)
+  KIV_PROP(ParentShowHint, ParentShowHint, SetParentShowHint)
+  KIV_PROP(ShowHint, ShowHint, SetShowHint)
+  KIV_PROP(OnEnter, OnEnter, OnEnter)
+  KIV_PROP(OnExit, OnExit, OnExit)
+KIV_END_CLASS
+
+TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner) {
+  FControlStyle.Include(csAcceptsControls);
+  FVisible = false;
+  FAlign = alClient;
+  FParentColor = false;
+  FColor = clBtnFace;
+  Brush()->SetColor(clBtnFace);
+}
+
+TTabSheet::~TTabSheet() {
+  if (FPageControl) FPageControl->RemovePage(this);
+}
+
+void TTabSheet::SetPageControl(TPageControl* Value) { SetParent(Value); }
+
+void TTabSheet::SetParent(TWinControl* AParent) {
+  TPageControl* NewPC = dynamic_cast<TPageControl*>(AParent);
+  if (FPageControl && FPageControl != NewPC) FPageControl->RemovePage(this);
+  TWinControl::SetParent(AParent);
+  if (NewPC && FPageControl != NewPC) NewPC->InsertPage(this);
+}
+
+int TTabSheet::PageIndex() const {
+  if (!FPageControl) return -1;
+  for (int i = 0; i < FPageControl->PageCount(); ++i)
+    if (FPageControl->Pages(i) == this) return i;
+  return -1;
+}
+
+void TTabSheet::SetPageIndex(int Value) {
+  if (!FPageControl) return;
+  std::vector<TTabSheet*>& P = FPageControl->FPages;
+  const int Cur = PageIndex();
+  if (Value < 0) Value = 0;
+  if (Value >= static_cast<int>(P.size())) Value = static_cast<int>(P.size()) - 1;
+  if (Cur < 0 || Value == Cur) return;
+  P.erase(P.begin() + Cur);
+  P.insert(P.begin() + Value, this);
+  if (FPageControl->HandleAllocated()) FPageControl->RecreateWnd();
+}
+
+void TTabSheet::Dispatch(TMessage& Message) {
+  TWinControl::Dispatch(Message);
+  if (Message.Msg == CM_TEXTCHANGED && FPageControl) FPageControl->UpdateTab(this);
+}
+
+void TTabSheet::PaintWindow(HDC DC) {
+  RECT R{0, 0, Width(), Height()};
+  FillRect(DC, &R, Brush()->Handle());
+}
+
+KIV_BEGIN_CLASS(TPageControl, TWinControl)
+  KIV_PROP(ActivePage, ActivePage, SetActivePage)
+  KIV_PROP(Align, Align, SetAlign)
+  KIV_PROP(Enabled, Enabled, SetEnabled)
+  KIV_PROP(Font, Font, SetFont)
+  KIV_PROP(ParentFont, ParentFont, SetParentFont)
+  KIV_PROP(ParentShowHint, ParentShowHint, SetParentShowHint)
+  KIV_PROP(ShowHint, ShowHint, SetShowHint)
+  KIV_PROP(TabOrder, TabOrder, SetTabOrder)
+  KIV_PROP(TabStop, TabStop, SetTabStop)
+  KIV_PROP(Visible, Visible, SetVisible)
+  KIV_PROP(OnChange, OnChange, OnChange)
+  KIV_PROP(OnChanging, OnChanging, OnChanging)
+  KIV_PROP(OnEnter, OnEnter, OnEnter)
+  KIV_PROP(OnExit, OnExit, OnExit)
+KIV_END_CLASS
+
+TPageControl::TPageControl(TComponent* AOwner) : TWinControl(AOwner) {
+  FWidth = 289;
+  FHeight = 193;
+  FTabStop = true;
+  FControlStyle.Include(csAcceptsControls);
+  FParentColor = false;
+  FColor = clBtnFace;
+  Brush()->SetColor(clBtnFace);
+}
+
+TPageControl::~TPageControl() {
+  for (TTabSheet* P : FPages) P->FPageControl = nullptr;
+}
+
+TTabSheet* TPageControl::Pages(int Index) const {
+  if (Index < 0 || Index >= PageCount()) TList::Error(Index);
+  return FPages[static_cast<size_t>(Index)];
+}
+
+int TPageControl::ActivePageIndex() const { return FActivePage ? FActivePage->PageIndex() : -1; }
+
+void TPageControl::SetActivePageIndex(int Value) {
+  SetActivePage(Value >= 0 && Value < PageCount() ? FPages[static_cast<size_t>(Value)] : nullptr);
+}
+
+void TPageControl::CreateParams(TCreateParams& Params) {
+  InitCommonControlsOnce();
+  TWinControl::CreateParams(Params);
+  CreateSubClass(Params, WC_TABCONTROLA);
+  Params.Style |= WS_CLIPCHILDREN | WS_TABSTOP;
+}
+
+void TPageControl::CreateWnd() {
+  TWinControl::CreateWnd();
+  HWND H = Handle();
+  for (size_t i = 0; i < FPages.size(); ++i) {
+    String Text = FPages[i]->Caption();
+    TCITEMA Item{};
+    Item.mask = TCIF_TEXT;
+    Item.pszText = const_cast<char*>(Text.c_str());
+    SendMessageA(H, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&Item));
+  }
+  const int I = ActivePageIndex();
+  if (I >= 0) SendMessageA(H, TCM_SETCURSEL, I, 0);
+  Realign();
+}
+
+void TPageControl::Loaded() {
+  TWinControl::Loaded();
+  if (!FActivePage && !FPages.empty()) ChangeActivePage(FPages.front());
+}
+
+TRect TPageControl::DisplayRect() {
+  TRect R(0, 0, Width(), Height());
+  if (HandleAllocated()) {
+    RECT C;
+    ::GetClientRect(Handle(), &C);
+    SendMessageA(Handle(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&C));
+    return TRect(C);
+  }
+  // Without a window: the usual frame and one row of tabs.
+  R.Left += 4;
+  R.Top += 24;
+  R.Right -= 4;
+  R.Bottom -= 4;
+  return R;
+}
+
+void TPageControl::AdjustClientRect(TRect& Rect) { Rect = DisplayRect(); }
+
+void TPageControl::InsertPage(TTabSheet* Page) {
+  FPages.push_back(Page);
+  Page->FPageControl = this;
+  if (HandleAllocated()) {
+    String Text = Page->Caption();
+    TCITEMA Item{};
+    Item.mask = TCIF_TEXT;
+    Item.pszText = const_cast<char*>(Text.c_str());
+    SendMessageA(Handle(), TCM_INSERTITEMA, FPages.size() - 1, reinterpret_cast<LPARAM>(&Item));
+  }
+  Page->SetVisible(Page == FActivePage);
+}
+
+void TPageControl::RemovePage(TTabSheet* Page) {
+  for (size_t i = 0; i < FPages.size(); ++i)
+    if (FPages[i] == Page) {
+      FPages.erase(FPages.begin() + i);
+      if (HandleAllocated() && !ComponentState().Contains(csDestroying))
+        SendMessageA(Handle(), TCM_DELETEITEM, i, 0);
+      break;
+    }
+  Page->FPageControl = nullptr;
+  if (FActivePage == Page) {
+    FActivePage = nullptr;
+    if (!ComponentState().Contains(csDestroying) && !FPages.empty()) ChangeActivePage(FPages.front());
+  }
+}
+
+void TPageControl::UpdateTab(TTabSheet* Page) {
+  const int I = Page->PageIndex();
+  if (I < 0 || !HandleAllocated()) return;
+  String Text = Page->Caption();
+  TCITEMA Item{};
+  Item.mask = TCIF_TEXT;
+  Item.pszText = const_cast<char*>(Text.c_str());
+  SendMessageA(Handle(), TCM_SETITEMA, I, reinterpret_cast<LPARAM>(&Item));
+}
+
+void TPageControl::SetActivePage(TTabSheet* Page) {
+  if (Page && Page->FPageControl != this) return;
+  ChangeActivePage(Page);
+  if (HandleAllocated()) SendMessageA(Handle(), TCM_SETCURSEL, ActivePageIndex(), 0);
+}
+
+// Showing another page first moves the focus off the old one; when the focused control keeps
+// it (its CM_EXIT took it back), the change is refused and the old tab selected again.
+void TPageControl::ChangeActivePage(TTabSheet* Page) {
+  if (Page == FActivePage) return;
+  TCustomForm* Form = GetParentForm(this);
+  if (Form && FActivePage && Form->ActiveControl() && FActivePage->ContainsControl(Form->ActiveControl())) {
+    Form->SetActiveControl(FActivePage);
+    if (Form->ActiveControl() != FActivePage) {
+      if (HandleAllocated()) SendMessageA(Handle(), TCM_SETCURSEL, ActivePageIndex(), 0);
+      return;
+    }
+  }
+  TTabSheet* Old = FActivePage;
+  FActivePage = Page;
+  if (Page) {
+    Page->BringToFront();
+    Page->SetVisible(true);
+  }
+  if (Old) Old->SetVisible(false);
+  if (Form && Page && Old && Form->ActiveControl() == Old)
+    Form->SetActiveControl(Page->CanFocus() ? static_cast<TWinControl*>(Page) : this);
+}
+
+TTabSheet* TPageControl::FindNextPage(TTabSheet* CurrentPage, bool GoForward) {
+  if (FPages.empty()) return nullptr;
+  int I = CurrentPage ? CurrentPage->PageIndex() : -1;
+  const int N = PageCount();
+  if (I < 0) I = GoForward ? N - 1 : 0;
+  I = GoForward ? (I + 1) % N : (I + N - 1) % N;
+  return FPages[static_cast<size_t>(I)];
+}
+
+void TPageControl::SelectNextPage(bool GoForward) {
+  TTabSheet* P = FindNextPage(FActivePage, GoForward);
+  if (P && P != FActivePage) {
+    SetActivePage(P);
+    Change();
+  }
+}
+
+void TPageControl::ShowControl(TControl* AControl) {
+  if (TTabSheet* P = dynamic_cast<TTabSheet*>(AControl))
+    if (P->FPageControl == this) SetActivePage(P);
+  TWinControl::ShowControl(AControl);
+}
+
+void TPageControl::Change() {
+  if (OnChange) OnChange(this);
+}
+
+void TPageControl::Dispatch(TMessage& Message) {
+  if (Message.Msg == CN_NOTIFY) {
+    const NMHDR* H = reinterpret_cast<const NMHDR*>(Message.LParam);
+    Message.Result = 0;
+    if (!H) return;
+    if (H->code == static_cast<UINT>(TCN_SELCHANGING)) {
+      if (OnChanging) OnChanging(this);
+    } else if (H->code == static_cast<UINT>(TCN_SELCHANGE)) {
+      const int I = static_cast<int>(SendMessageA(Handle(), TCM_GETCURSEL, 0, 0));
+      TTabSheet* Before = FActivePage;
+      ChangeActivePage(I >= 0 && I < PageCount() ? FPages[static_cast<size_t>(I)] : nullptr);
+      if (FActivePage != Before) Change();
+    }
+    return;
+  }
+  TWinControl::Dispatch(Message);
+}
