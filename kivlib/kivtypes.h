@@ -1,10 +1,12 @@
 // Types, globals and procedure slots shared by every unit of the KivNest runtime.
 #pragma once
 
-#include <windows.h>
-
+// The layer first: windows.h would rename its RegisterClass to RegisterClassA.
 #include "rtti.h"
 #include "sysutils.h"
+
+#include <windows.h>
+#undef RegisterClass
 
 class TComponent;
 class TCustomForm;

@@ -1,0 +1,373 @@
+// The run flows of the control: full screen, preview, configuration, password check, about
+// box and password change. Each finds its form class (or falls back to a library default),
+// fills the suggestion record the new form applies, creates and runs the form, and ends the
+// program where the run is over.
+#include "kivcontrol.h"
+
+#include "kivdebug.h"
+#include "kivdefdialogs.h"
+#include "kivdialog.h"
+#include "kivform.h"
+#include "kivpreview.h"
+
+namespace {
+
+const char kKivSysDefs[] = "Did you include KivSysDefs in the main project? ";
+
+// The centre of the parent's window rectangle, each half taken separately; 0, 0 without one.
+POINT ParentCentre(HWND Parent) {
+  POINT P{0, 0};
+  RECT R{};
+  if (Parent && GetWindowRect(Parent, &R)) {
+    P.x = (R.left + R.right) / 2;
+    P.y = R.bottom / 2 + R.top / 2;
+  }
+  return P;
+}
+
+// The not-found trace of a flow, then the end of the program.
+void NotFound(const char* What, const char* Property, TKivFormClass* FormClass) {
+  KivDebug(tlErr, AnsiString("No ") + What + " found. " + kKivSysDefs + Property + "='" +
+                      FormClass->GetFormClassName() + "'");
+  KivDebugTerminate();
+}
+
+void WrongBase(const char* Text) {
+  KivDebug(tlErr, Text);
+  KivDebugTerminate();
+}
+
+// Whether the class is Base or derives from it.
+bool Descends(TClass Class, TClass Base) { return Class && Class->InheritsFrom(Base); }
+
+// The application's message loop of a running saver: the test comes before the first message.
+void RunUntilTerminated() {
+  while (Application && !Application->Terminated()) Application->HandleMessage();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+void TKivControl::PerformFull() {
+  KivDebug(tlMsg, "Perfom full");
+  TClass Class = FFormFullScreen->GetMetaClass();
+  if (!Class) {
+    KivDebug(tlErr, "No full form found. FormFullScreen='" + FFormFullScreen->GetFormClassName() +
+                        "'");
+    KivDebugTerminate();
+    return;
+  }
+  if (!Descends(Class, TKivForm::StaticClass())) {
+    WrongBase("Saver class doesn't descend from TKivForm");
+    return;
+  }
+
+  const bool Topmost = FDebugLevel == dlFullTopmost || FDebugLevel == dlRelease;
+  if (Topmost && Application)
+    SetWindowPos(Application->Handle(), HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW);
+
+  const int Cx = GetSystemMetrics(SM_CXSCREEN);
+  const int Cy = GetSystemMetrics(SM_CYSCREEN);
+  TKivFormCreateSuggestions& S = FSuggestions;
+  S.ValidFields.Clear();
+  S.Mode = kmSFull;
+  S.ParentWindow = nullptr;
+  if (FDebugLevel == dlCompact) {
+    S.BorderStyle = bsSingle;
+    S.Left = Cx / 10;
+    S.Top = Cy / 10;
+    S.Width = Cx / 4;
+    S.Height = Cy / 4;
+    S.Position = poDefaultPosOnly;
+  } else {
+    S.BorderStyle = bsNone;
+    S.Left = 0;
+    S.Top = 0;
+    S.Width = Cx;
+    S.Height = Cy;
+    S.Position = poDesigned;
+  }
+  S.ValidFields = TKivSuggestions{fcParentWindow, fcMode,  fcBorderStyle,
+                                  fcLeftTop,      fcSize,  fcPosition};
+  if (Topmost) {
+    S.ExStyleAnd = 0xFFFFFFFF;
+    S.ExStyleOr = WS_EX_TOPMOST;
+    S.ValidFields.Include(fcExStyle);
+  }
+
+  TForm* Form = nullptr;
+  FSuggestionsValid = true;
+  try {
+    Application->CreateForm(Class, Form);
+  } catch (...) {
+    FSuggestionsValid = false;
+    throw;
+  }
+  FSuggestionsValid = false;
+  if (!Form) {
+    NotFound("saver form", "FormFullScreen", FFormFullScreen);
+    return;
+  }
+
+  gKivSaver = Form;
+  const bool Release = FDebugLevel == dlRelease;
+  if (Release) {
+    BOOL Old = FALSE;
+    SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, &Old, 0);
+  }
+  Form->Show();
+  RunUntilTerminated();
+  if (Release) {
+    BOOL Old = FALSE;
+    SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, FALSE, &Old, 0);
+  }
+  // The form is not freed here: it has released itself, and its destructor ended the run.
+}
+
+HWND TKivControl::PerformPreview(HWND Parent, bool Main) {
+  KivDebug(tlMsg, Main ? "Perform main preview" : "Preform config preview");
+  TClass Class = FFormPreview->GetMetaClass();
+  if (!Class) {
+    HWND Wnd = DefaultPreviewWindow(Parent, Main);
+    if (!Wnd) {
+      KivDebug(tlErr, "Default preview not working");
+      KivDebugTerminate();
+      return nullptr;
+    }
+    if (!Main) return Wnd;
+    RunUntilTerminated();
+    return nullptr;
+  }
+  if (!Descends(Class, TKivForm::StaticClass())) {
+    WrongBase("Saver class doesn't descend from TKivForm");
+    return nullptr;
+  }
+
+  TPreviewProxy* Proxy = Create<TPreviewProxy>(this);
+  Proxy->CreateProxyWindow(Parent);
+  if (!Proxy->Window()) {
+    // The host is gone (or never was a window): a form made now would be a top-level window
+    // that nothing ever ends.
+    Proxy->Free();
+    KivDebug(tlErr, "No preview host window");
+    if (Main) KivDebugTerminate();
+    return nullptr;
+  }
+
+  RECT Client{};
+  GetClientRect(Parent, &Client);
+  TKivFormCreateSuggestions& S = FSuggestions;
+  S.ValidFields.Clear();
+  S.Mode = Main ? kmSPMain : kmSPConfig;
+  S.BorderStyle = bsNone;
+  S.ParentWindow = Proxy->Window();
+  S.Left = 0;
+  S.Top = 0;
+  S.Width = Client.right - Client.left;
+  S.Height = Client.bottom - Client.top;
+  S.Position = poDesigned;
+  S.ValidFields =
+      TKivSuggestions{fcBorderStyle, fcParentWindow, fcLeftTop, fcSize, fcPosition, fcMode};
+
+  TForm* Form = nullptr;
+  FSuggestionsValid = true;
+  try {
+    Application->CreateForm(Class, Form);
+  } catch (...) {
+    FSuggestionsValid = false;
+    Proxy->Free();
+    throw;
+  }
+  FSuggestionsValid = false;
+  if (!Form) {
+    Proxy->Free();
+    NotFound("preview form", "FormPreview", FFormPreview);
+    return nullptr;
+  }
+
+  Proxy->SetChild(Form);
+  if ((gKivMode == kmSPMain && Main) || (gKivMode != kmSFull && !gKivSaver)) gKivSaver = Form;
+  Form->Show();
+  if (!Main) return Form->Handle();
+  RunUntilTerminated();
+  return nullptr;
+}
+
+void TKivControl::PerformConfig(HWND Parent, bool Active, int X, int Y, bool Centre) {
+  KivDebug(tlMsg, Active ? "Perform Config (active)" : "Perform Config (regular)");
+  TKivFormClass* FormClass = Active ? FFormActiveConfig : FFormConfig;
+  TClass Class = FormClass->GetMetaClass();
+  if (!Class) {
+    MessageBoxA(Parent && IsWindow(Parent) ? Parent : nullptr,
+                "This screen saver has no settings to configure", "Screen saver", MB_OK);
+    if (!Active) KivDebugTerminate();
+    return;
+  }
+  if (!Descends(Class, TKivDialog::StaticClass())) {
+    WrongBase("Config class doesn't descend from TKivDialog");
+    return;
+  }
+
+  TKivFormCreateSuggestions& S = FSuggestions;
+  S.ValidFields.Clear();
+  S.ParentWindow = Parent;
+  S.Position = poDesigned;
+  if (Active) {
+    S.Mode = kmCActive;
+    S.Left = X;
+    S.Top = Y;
+    S.StyleAnd = 0xFFFFFFFF;
+    S.StyleOr = WS_POPUP;
+    S.ValidFields = TKivSuggestions{fcPosition, fcParentWindow, fcMode, fcLeftTop, fcStyle};
+    if (Centre) S.ValidFields.Include(fcCentred);
+  } else {
+    const POINT C = ParentCentre(Parent);
+    S.Mode = kmCRegular;
+    S.Left = C.x;
+    S.Top = C.y;
+    S.Position = Parent ? poDesigned : poDefaultPosOnly;
+    S.StyleAnd = 0x3FFFFFFF;
+    S.StyleOr = 0;
+    S.ValidFields = TKivSuggestions{fcPosition, fcMode, fcStyle};
+    if (Parent) {
+      S.ValidFields.Include(fcParentWindow);
+      S.ValidFields.Include(fcLeftTop);
+      S.ValidFields.Include(fcCentred);
+    }
+  }
+
+  // The record stays live through the modal run: the dialog's window is made during it.
+  gKivConfig = nullptr;
+  FSuggestionsValid = true;
+  try {
+    Application->CreateForm(Class, gKivConfig);
+    if (!gKivConfig) {
+      FSuggestionsValid = false;
+      if (Active)
+        NotFound("active config form", "FormActiveConfig", FormClass);
+      else
+        NotFound("config form", "FormConfig", FormClass);
+      return;
+    }
+    static_cast<TKivDialog*>(gKivConfig)->ShowModalEx();
+  } catch (...) {
+    FSuggestionsValid = false;
+    FreeAndNil(gKivConfig);
+    throw;
+  }
+  FSuggestionsValid = false;
+  FreeAndNil(gKivConfig);
+  if (!Active) KivDebugTerminate();
+}
+
+namespace {
+
+// The record of the verify-password, about and change-password dialogs.
+void FillOwnedDialog(TKivFormCreateSuggestions& S, HWND Parent, TKivMode Mode, POINT At,
+                     DWORD StyleAnd, DWORD StyleOr) {
+  S.ValidFields.Clear();
+  S.Mode = Mode;
+  S.ParentWindow = Parent;
+  S.Left = At.x;
+  S.Top = At.y;
+  S.Position = Parent ? poDesigned : poDefaultPosOnly;
+  S.StyleAnd = StyleAnd;
+  S.StyleOr = StyleOr;
+  S.ValidFields = TKivSuggestions{fcPosition, fcParentWindow, fcMode, fcStyle};
+  if (Parent) {
+    S.ValidFields.Include(fcLeftTop);
+    S.ValidFields.Include(fcCentred);
+  }
+}
+
+}  // namespace
+
+// Creates the dialog of an owned-dialog flow and runs it modally; the result, or mrNone with
+// the not-found end when no dialog was made.
+static TModalResult RunOwnedDialog(TClass Class, bool& Valid,
+                                   const char* What, const char* Property,
+                                   TKivFormClass* FormClass, bool& Made) {
+  TForm* Form = nullptr;
+  Valid = true;
+  try {
+    Application->CreateForm(Class, Form);
+  } catch (...) {
+    Valid = false;
+    throw;
+  }
+  Valid = false;
+  Made = Form != nullptr;
+  if (!Form) {
+    NotFound(What, Property, FormClass);
+    return mrNone;
+  }
+  TModalResult R = mrNone;
+  try {
+    R = static_cast<TKivDialog*>(Form)->ShowModalEx();
+  } catch (...) {
+    Form->Free();
+    throw;
+  }
+  Form->Free();
+  return R;
+}
+
+bool TKivControl::PerformVerifyPassword(HWND Parent) {
+  KivDebug(tlMsg, "Perform Verify Password");
+  TClass Class = FFormPwordVerify->GetMetaClass();
+  if (!Class) return DefaultVerifyPasswordDialog(Parent);
+  if (!Descends(Class, TKivDialog::StaticClass())) {
+    WrongBase("VerifyPassword class doesn't descend from TKivDialog");
+    return true;
+  }
+  FillOwnedDialog(FSuggestions, Parent, kmPasswordVerify, ParentCentre(Parent), 0xBFFFFFFF,
+                  WS_POPUP);
+  bool Made = false;
+  const TModalResult R = RunOwnedDialog(Class, FSuggestionsValid, "such verify-password",
+                                        "FormPwordVerify", FFormPwordVerify, Made);
+  return !Made || R == mrOk;
+}
+
+void TKivControl::PerformAboutDialog(HWND Parent) {
+  KivDebug(tlMsg, "Perform About Dialog");
+  TClass Class = FFormAbout->GetMetaClass();
+  if (!Class) {
+    DefaultAboutDialog(Parent);
+    return;
+  }
+  if (!Descends(Class, TKivDialog::StaticClass())) {
+    WrongBase("About class doesn't descend from TKivDialog");
+    return;
+  }
+  FillOwnedDialog(FSuggestions, Parent, kmAbout, ParentCentre(Parent), 0xBFFFFFFF, WS_POPUP);
+  bool Made = false;
+  RunOwnedDialog(Class, FSuggestionsValid, "such about-dialog", "FormAbout", FFormAbout,
+                 Made);
+}
+
+void TKivControl::PerformChangePassword(HWND Parent) {
+  KivDebug(tlMsg, "Perform change password");
+  TClass Class = FFormPwordChange->GetMetaClass();
+  if (!Class) {
+    DefaultChangePasswordDialog(Parent);
+    KivDebugTerminate();
+    return;
+  }
+  if (!Descends(Class, TKivDialog::StaticClass())) {
+    WrongBase("Change-password class doesn't descend from TKivDialog");
+    return;
+  }
+  POINT At{0, 0};
+  RECT R{};
+  if (Parent && GetWindowRect(Parent, &R)) {
+    At.x = (R.left + R.right) / 2;
+    At.y = R.bottom / 3 + (2 * R.top) / 3;
+  }
+  FillOwnedDialog(FSuggestions, Parent, kmPasswordChange, At, 0x3FFFFFFF, 0);
+  bool Made = false;
+  RunOwnedDialog(Class, FSuggestionsValid, "change-password form", "FormPwordChange",
+                 FFormPwordChange, Made);
+  if (Made) KivDebugTerminate();
+}

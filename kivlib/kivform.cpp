@@ -1,0 +1,332 @@
+// The saver form: input rules, pending actions, deferred release and the password check.
+#include "kivform.h"
+
+#include "kivcontrol.h"
+#include "kivdebug.h"
+#include "kivmodes.h"
+#include "kivmsgnames.h"
+
+#include <cstdlib>
+
+KIV_BEGIN_CLASS(TKivForm, TKivBase)
+KIV_END_CLASS
+
+namespace {
+
+bool IsCompactRun() { return gKivControl && gKivControl->DebugLevel() == dlCompact; }
+
+bool NtFamily() {
+  OSVERSIONINFOA Info{};
+  Info.dwOSVersionInfoSize = sizeof Info;
+  if (!GetVersionExA(&Info)) return false;
+  return Info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+}
+
+POINT CursorPos() {
+  POINT P{0, 0};
+  GetCursorPos(&P);
+  return P;
+}
+
+}  // namespace
+
+TKivForm::TKivForm(TComponent* AOwner) : TKivBase(AOwner) {}
+
+TKivForm::TKivForm(TComponent* AOwner, int Dummy) : TKivBase(AOwner, Dummy) {}
+
+TKivForm::~TKivForm() {
+  if (FMode == kmSFull || FMode == kmSPMain) KivDebugTerminate();
+  if (gKivSaver == static_cast<TForm*>(this)) gKivSaver = nullptr;
+}
+
+void TKivForm::Constructed() {
+  TKivBase::Constructed();
+  FInDialog = false;
+  FInWndProc = false;
+  FReleased = false;
+  FPendingAction = kaNone;
+  FMouseMovesToIgnore = 1;
+  FKivMessage = RegisterWindowMessageA("Kivnest_msg");
+}
+
+void TKivForm::CreateHandle() { TKivBase::CreateHandle(); }
+
+bool TKivForm::Designing() const { return ComponentState().Contains(csDesigning); }
+
+bool TKivForm::ActiveConfigAvailable() {
+  return gKivControl && gKivControl->FormActiveConfig()->GetMetaClass() &&
+         gKivControl->GetActiveConfig();
+}
+
+void TKivForm::WndProc(TMessage& Message) {
+  const UINT Msg = Message.Msg;
+  KivDebug(tlAll, FDepth + KivModeName(FMode) + " " + MessageName(Msg));
+
+  bool DoDefault = true;
+  const bool OuterInWndProc = FInWndProc;
+  FInWndProc = true;
+
+  const bool Full = FMode == kmSFull;
+  if (Msg == WM_CREATE) {
+    FStartCursor = CursorPos();
+    FStartTick = GetTickCount();
+    FIgnoreMouseUntil = FStartTick;
+  } else if ((Msg == WM_ACTIVATE || Msg == WM_ACTIVATEAPP || Msg == WM_NCACTIVATE) &&
+             LOWORD(Message.WParam) == 0 && Full && !FInDialog && !IsCompactRun()) {
+    FPendingAction = kaClose;
+    KivDebug(tlMsg, "Full activation message: closing...");
+    if (Msg == WM_NCACTIVATE) {
+      Message.Result = 0;
+      DoDefault = false;
+    }
+  } else if (Msg == WM_CLOSE && Full && !Designing()) {
+    DoDefault = false;
+    Message.Result = 0;
+    KivDebug(tlMsg, "WM_CLOSE: but we're ignoring it, since it wasn't legit");
+  } else if (Msg == WM_SYSCOMMAND && Full && !Designing()) {
+    if (Message.WParam == SC_SCREENSAVE) {
+      DoDefault = false;
+      Message.Result = 0;
+      KivDebug(tlMsg, "SC_SCREENSAVE: gobbling up!");
+    } else if (Message.WParam == SC_CLOSE) {
+      FPendingAction = kaClose;
+      DoDefault = false;
+      Message.Result = 0;
+      KivDebug(tlMsg, "SC_CLOSE: kaClosing it");
+    }
+  } else if (Msg == WM_PARENTNOTIFY) {
+    ParentNotifyCheck(Message.WParam, Message.LParam);
+  } else if (Msg == CM_RELEASE) {
+    DoDefault = false;
+    KivDebug(tlMsg, "CM_RELEASE: will do it in a sec.");
+  } else if (FKivMessage != 0 && Msg == FKivMessage) {
+    switch (Message.WParam & 0xFF) {
+      case kaClose:
+        KivDebug(tlMsg, "got the kaClose at last...");
+        Close();
+        break;
+      case kaActiveConfig: {
+        KivDebug(tlMsg, "got the kaActiveConfig at last...");
+        bool Allowed = true;
+        if (gKivControl && gKivControl->Options().Contains(kcoCheckActivePassword))
+          Allowed = TestRequirePassword() ? VerifyPassword() : true;
+        if (Allowed) ActiveConfig(FActiveX, FActiveY, FActiveCentre);
+        break;
+      }
+      default:
+        break;
+    }
+  } else if (Msg == WM_DISPLAYCHANGE) {
+    // After a change of display mode, movement for the next 3 s and 4 moves more do not count.
+    FIgnoreMouseUntil = GetTickCount() + 3000;
+    FMouseMovesToIgnore = 4;
+  }
+
+  if (!CommonWndProc(HandleAllocated() ? FHandle : nullptr, Message)) DoDefault = false;
+
+  if (DoDefault) TKivBase::WndProc(Message);
+
+  FInWndProc = OuterInWndProc;
+
+  switch (Msg) {
+    case WM_ACTIVATE:
+    case WM_ACTIVATEAPP:
+    case WM_NCACTIVATE:
+    case WM_LBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_KEYDOWN:
+    case WM_SYSCOMMAND:
+    case WM_CLOSE:
+    case WM_SETCURSOR:
+      GenKivAction(Message);
+      break;
+    default:
+      break;
+  }
+  if (!FReleased) DoKivAction();
+
+  if (Msg == CM_RELEASE) {
+    if (OuterInWndProc && HandleAllocated()) {
+      // Freed from inside a message still being handled, the form would be used after its
+      // end: free it from the message loop instead.
+      PostMessageA(FHandle, CM_RELEASE, 0, 0);
+      return;
+    }
+    KivDebug(tlMsg, "Just now doing the CM_RELEASE");
+    FReleased = true;
+    TKivBase::WndProc(Message);  // frees the form
+  }
+}
+
+bool TKivForm::CommonWndProc(HWND /*Wnd*/, TMessage& Message) {
+  const bool Watching = FMode == kmSFull && !FInDialog && !Designing() && gKivControl &&
+                        gKivControl->Options().Contains(kcoHandleInput);
+  switch (Message.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      if (!Watching) break;
+      FPendingAction = kaClose;
+      KivDebug(tlMsg, "Full mouse down: closing...");
+      break;
+
+    case WM_RBUTTONDOWN:
+      if (!Watching) break;
+      if (ActiveConfigAvailable()) {
+        FPendingAction = kaActiveConfig;
+        FActiveCentre = true;
+        POINT P;
+        if (Cursor() == crDefault) {
+          P.x = GetSystemMetrics(SM_CXSCREEN) / 2;
+          P.y = GetSystemMetrics(SM_CYSCREEN) / 2;
+          if (!IsCompactRun()) SetCursorPos(P.x, P.y);
+        } else {
+          P.x = LOWORD(Message.LParam);
+          P.y = HIWORD(Message.LParam);
+        }
+        FActiveX = P.x;
+        FActiveY = P.y;
+        KivDebug(tlMsg, "Full right mouse: active config...");
+      } else {
+        FPendingAction = kaClose;
+        KivDebug(tlMsg, "Full right mouse: closing...");
+      }
+      break;
+
+    case WM_MOUSEMOVE: {
+      if (!Watching || !(GetTickCount() > FIgnoreMouseUntil)) break;
+      if (FMouseMovesToIgnore > 0) {
+        --FMouseMovesToIgnore;
+        KivDebug(tlMsg,
+                 "Mouse movement, but we guzzled it because of that recent mode-change. " +
+                     IntToStr(FMouseMovesToIgnore) + " left.");
+        break;
+      }
+      const POINT P = CursorPos();
+      const long long Dx = std::llabs(static_cast<long long>(P.x) - FStartCursor.x);
+      const long long Dy = std::llabs(static_cast<long long>(P.y) - FStartCursor.y);
+      const long long T = gKivControl->GetMouseThreshold();
+      if (Dx * Dx + Dy * Dy > T * T) {
+        FPendingAction = kaClose;
+        KivDebug(tlMsg, "Full mouse move: closing...");
+      } else {
+        KivDebug(tlMsg, "Mouse movement, but it wasn't enough to be a problem.");
+      }
+      break;
+    }
+
+    case WM_KEYDOWN:
+      if (!Watching) break;
+      if ((Message.WParam == VK_CONTROL || Message.WParam == VK_SHIFT ||
+           Message.WParam == VK_SCROLL) &&
+          ActiveConfigAvailable()) {
+        FPendingAction = kaActiveConfig;
+        FActiveCentre = true;
+        const TPoint P = ClientToScreen(TPoint(Width(), Height()));
+        FActiveX = P.X;
+        FActiveY = P.Y;
+        KivDebug(tlMsg, "Full control key down: active config...");
+      } else {
+        FPendingAction = kaClose;
+        KivDebug(tlMsg, "Full key down: closing...");
+      }
+      break;
+
+    case WM_SETCURSOR:
+      if (FMode == kmSFull && Cursor() == crDefault && !FInDialog &&
+          LOWORD(Message.LParam) == HTCLIENT) {
+        ::SetCursor(nullptr);
+        Message.Result = 1;
+        return false;
+      }
+      break;
+
+    default:
+      break;
+  }
+  return true;
+}
+
+void TKivForm::GenKivAction(TMessage& /*Message*/) {}
+
+void TKivForm::DoKivAction() {
+  if (FPendingAction == kaClose && !FInWndProc) {
+    KivDebug(tlMsg, "kaClose... posting message");
+    if (HandleAllocated()) PostMessageA(FHandle, FKivMessage, kaClose, 0);
+    FPendingAction = kaNone;
+  }
+  if (FPendingAction == kaActiveConfig && !FInWndProc) {
+    KivDebug(tlMsg, "kaActiveConfig... posting message");
+    if (HandleAllocated()) PostMessageA(FHandle, FKivMessage, kaActiveConfig, 0);
+    FPendingAction = kaNone;
+  }
+}
+
+void TKivForm::ActiveConfig(int X, int Y, bool Centre) {
+  if (!gKivControl || !gKivControl->FormActiveConfig()->GetMetaClass()) return;
+  KivBeginDialog();
+  gKivControl->ExecuteActiveConfig(this, X, Y, Centre);
+  KivEndDialog();
+}
+
+bool TKivForm::TestRequirePassword() {
+  if (Designing()) return false;
+  if (NtFamily()) return false;
+  if (!gKivControl) return false;
+  KivDebug(tlMsg, "NeedPassword? Checking the timer");
+  const DWORD Elapsed = GetTickCount() - FStartTick;  // unsigned: a wrap is harmless
+  if (static_cast<long long>(Elapsed) < 1000LL * gKivControl->GetPasswordDelay()) {
+    KivDebug(tlMsg, "Nope, we're within the delay.");
+    return false;
+  }
+  KivDebug(tlMsg, "NeedPassword?: checking the registry");
+  if (gKivControl->GetUsePassword()) {
+    KivDebug(tlMsg, "NeedPassword: yes registry says we do.");
+    return true;
+  }
+  KivDebug(tlMsg, "NeedPassword: no, registry says we don't");
+  return false;
+}
+
+bool TKivForm::VerifyPassword() {
+  KivBeginDialog();
+  const bool Ok = gKivControl ? gKivControl->ExecuteVerifyPassword(this) : true;
+  KivEndDialog();
+  return Ok;
+}
+
+bool TKivForm::CloseQuery() {
+  if (!TKivBase::CloseQuery()) return false;
+  KivDebug(tlMsg, "CloseQuery");
+  if (FMode != kmSFull) {
+    KivDebug(tlMsg, "Close-query was not full-screen: so, it's fine.");
+    return true;
+  }
+  if (!TestRequirePassword()) {
+    KivDebug(tlMsg, "Close-query doesn't require password: so, it's fine.");
+    return true;
+  }
+  if (VerifyPassword()) {
+    KivDebug(tlMsg, "Close-query checked password and it was okay.");
+    return true;
+  }
+  KivDebug(tlMsg, "Close-query checked passwords and it wasn't okay. So, cancel.");
+  return false;
+}
+
+void TKivForm::Close() {
+  if (CloseQuery() && FMode == kmSFull) Release();
+}
+
+bool TKivForm::HandleChildMessageQuery(TWinControl* /*Control*/, HWND /*Wnd*/,
+                                       TMessage& /*Message*/) {
+  return true;
+}
+
+void TKivForm::KivBeginDialog() { FInDialog = true; }
+
+void TKivForm::KivEndDialog() {
+  FStartCursor = CursorPos();
+  FInDialog = false;
+}

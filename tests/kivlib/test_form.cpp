@@ -1,0 +1,373 @@
+// The saver form under real input (SendInput) on a full-screen window: the mouse threshold,
+// buttons and keys, the active configuration, deactivation, WM_CLOSE and SC_CLOSE, the
+// password on the 9x family only after the delay, and watched child windows.
+#include "ka_fixtures/ka_support.h"
+
+#include "extctrls.h"
+#include "kivchildwatch.h"
+#include "kivform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+int gFullFormsFreed = 0;
+
+class TKaFullForm : public TKivForm {
+  KIV_CLASS(TKaFullForm)
+public:
+  explicit TKaFullForm(TComponent* AOwner) : TKivForm(AOwner) {}
+  ~TKaFullForm() override { ++gFullFormsFreed; }
+
+  // The panel itself is the flows' business: record where it was asked for.
+  int ActiveCalls = 0, ActiveX = 0, ActiveY = 0;
+  bool ActiveCentre = false;
+  void ActiveConfig(int X, int Y, bool Centre) override {
+    ++ActiveCalls;
+    ActiveX = X;
+    ActiveY = Y;
+    ActiveCentre = Centre;
+  }
+  // The password dialog's answer is scripted; the user moves the mouse while it is up.
+  int VerifyCalls = 0;
+  bool VerifyAnswer = true;
+  POINT MoveDuringDialog{-1, -1};
+  bool VerifyPassword() override {
+    ++VerifyCalls;
+    if (MoveDuringDialog.x >= 0) KaMoveTo(MoveDuringDialog.x, MoveDuringDialog.y);
+    return TKivForm::VerifyPassword() && VerifyAnswer;
+  }
+};
+
+class TKaPanelDialog : public TForm {
+  KIV_CLASS(TKaPanelDialog)
+public:
+  explicit TKaPanelDialog(TComponent* AOwner) : TForm(AOwner) {}
+};
+
+}  // namespace
+
+KIV_BEGIN_CLASS(TKaFullForm, TKivForm)
+KIV_END_CLASS
+KIV_BEGIN_CLASS(TKaPanelDialog, TForm)
+KIV_END_CLASS
+
+namespace {
+
+const POINT kOrigin{500, 400};
+
+// A small full-screen run: the record as the full-screen flow fills it, the form shown, and
+// the first (swallowed) mouse move spent.
+class FullRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    C = KaMakeControl();
+    Log = KaTraceToFile(C);
+    KaSysValues::Put(svMouseThreshold, 999999);
+    KaSysValues::Put(svActiveConfig, 0);
+    KaSysValues::Put(svPasswordDelay, 0);
+    KaSysValues::Put(svUsePassword, 0);
+  }
+  void TearDown() override {
+    if (!C) return;  // skipped before SetUp made anything
+    if (Alive()) F->Free();
+    C->Free();
+    GetSysValueProc = nullptr;
+  }
+  void Start(void (*BeforeShow)(TKaFullForm*) = nullptr) {
+    ASSERT_TRUE(KaMoveTo(kOrigin.x, kOrigin.y));
+    TKivFormCreateSuggestions& R = C->Record();
+    R.ValidFields = {fcParentWindow, fcMode, fcBorderStyle, fcLeftTop, fcSize, fcPosition};
+    R.Mode = kmSFull;
+    R.BorderStyle = bsNone;
+    R.ParentWindow = nullptr;
+    R.Left = R.Top = 0;
+    R.Width = GetSystemMetrics(SM_CXSCREEN);
+    R.Height = GetSystemMetrics(SM_CYSCREEN);
+    R.Position = poDesigned;
+    C->SetLive(true);
+    Application->CreateForm(TKaFullForm::StaticClass(), F);
+    C->SetLive(false);
+    ASSERT_NE(F, nullptr);
+    Freed = gFullFormsFreed;
+    gKivSaver = F;
+    if (BeforeShow) BeforeShow(F);
+    F->Show();
+    SetForegroundWindow(F->Handle());
+    KaPump(150);
+    ASSERT_TRUE(KaMoveTo(kOrigin.x + 1, kOrigin.y));  // the first move is swallowed
+    KaPump(50);
+    ASSERT_TRUE(KaMoveTo(kOrigin.x, kOrigin.y));
+    KaPump(50);
+    ASSERT_TRUE(Alive());
+    KaQuits() = 0;
+  }
+  bool Alive() const { return F && gFullFormsFreed == Freed; }
+  bool PumpUntilClosed(int Ms = 1500) {
+    return KaPump(Ms, [this] { return !Alive(); });
+  }
+  void ExpectClosed() {
+    EXPECT_TRUE(PumpUntilClosed()) << KaReadFile(Log);
+    EXPECT_GE(KaQuits(), 1);
+    EXPECT_EQ(gKivSaver, nullptr);
+    F = nullptr;
+  }
+  void ExpectStays() {
+    KaPump(300);
+    EXPECT_TRUE(Alive()) << KaReadFile(Log);
+    EXPECT_EQ(KaQuits(), 0);
+  }
+
+  TKaControl* C = nullptr;
+  TKaFullForm* F = nullptr;
+  int Freed = 0;
+  std::string Log;
+};
+
+TEST_F(FullRun, MoveAtThresholdStaysOnePixelMoreCloses) {
+  KaSysValues::Put(svMouseThreshold, 10);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(KaMoveTo(kOrigin.x + 6, kOrigin.y + 8));  // distance exactly 10
+  ExpectStays();
+  EXPECT_TRUE(KaContains(KaReadFile(Log), "Mouse movement, but it wasn't enough to be a problem."));
+  ASSERT_TRUE(KaMoveTo(kOrigin.x + 6, kOrigin.y + 9));
+  ExpectClosed();
+  EXPECT_TRUE(KaContains(KaReadFile(Log), "Full mouse move: closing..."));
+}
+
+TEST_F(FullRun, CursorHiddenOverTheForm) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_EQ(SendMessageA(F->Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(F->Handle()),
+                         MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+            1);
+  EXPECT_EQ(GetCursor(), nullptr);
+}
+
+struct InputCase {
+  const char* Name;
+  void (*Send)();
+  const char* Trace;
+};
+
+class FullInput : public FullRun, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(FullInput, Closes) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  GetParam().Send();
+  ExpectClosed();
+  EXPECT_TRUE(KaContains(KaReadFile(Log), GetParam().Trace));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, FullInput,
+    ::testing::Values(
+        InputCase{"Left", [] { KaClick(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP); },
+                  "Full mouse down: closing..."},
+        InputCase{"Middle", [] { KaClick(MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP); },
+                  "Full mouse down: closing..."},
+        InputCase{"RightWithoutPanel",
+                  [] { KaClick(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP); },
+                  "Full right mouse: closing..."},
+        InputCase{"Key", [] { KaKey('A'); }, "Full key down: closing..."},
+        InputCase{"CtrlWithoutPanel", [] { KaKey(VK_CONTROL); }, "Full key down: closing..."},
+        InputCase{"SysClose",
+                  [] { PostMessageA(gKivSaver->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); },
+                  "SC_CLOSE: kaClosing it"},
+        InputCase{"Deactivation",
+                  [] {
+                    HWND Other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 0,
+                                                 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+                    SetForegroundWindow(Other);
+                  },
+                  "Full activation message: closing..."}),
+    [](const ::testing::TestParamInfo<InputCase>& I) { return std::string(I.param.Name); });
+
+TEST_F(FullRun, WmCloseIsIgnored) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  PostMessageA(F->Handle(), WM_CLOSE, 0, 0);
+  ExpectStays();
+  EXPECT_TRUE(KaContains(KaReadFile(Log), "WM_CLOSE: but we're ignoring it, since it wasn't legit"));
+}
+
+// With a panel class named and allowed, the right button and Ctrl ask for the panel instead.
+TEST_F(FullRun, RightButtonAndCtrlOpenTheActivePanel) {
+  RegisterClass(TKaPanelDialog::StaticClass());
+  C->FormActiveConfig()->SetFormClassName("TKaPanelDialog");
+  KaSysValues::Put(svActiveConfig, 1);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  KaClick(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+  KaPump(300, [this] { return F->ActiveCalls > 0; });
+  ASSERT_EQ(F->ActiveCalls, 1);
+  const int Cx = GetSystemMetrics(SM_CXSCREEN), Cy = GetSystemMetrics(SM_CYSCREEN);
+  EXPECT_EQ(F->ActiveX, Cx / 2);
+  EXPECT_EQ(F->ActiveY, Cy / 2);
+  EXPECT_TRUE(F->ActiveCentre);
+  POINT P;
+  GetCursorPos(&P);
+  EXPECT_EQ(P.x, Cx / 2);
+  EXPECT_EQ(P.y, Cy / 2);
+
+  KaKey(VK_CONTROL);
+  KaPump(300, [this] { return F->ActiveCalls > 1; });
+  ASSERT_EQ(F->ActiveCalls, 2);
+  EXPECT_EQ(F->ActiveX, Cx);
+  EXPECT_EQ(F->ActiveY, Cy);
+  EXPECT_TRUE(Alive());
+  EXPECT_EQ(F->VerifyCalls, 0);  // NT family: no password before the panel
+}
+
+TEST_F(FullRun, NtFamilyNeverAsksForThePassword) {
+  KaSysValues::Put(svUsePassword, 1);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  KaClick(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+  ExpectClosed();
+  EXPECT_FALSE(KaContains(KaReadFile(Log), "NeedPassword"));
+}
+
+// The 9x family is set per executable before a process starts: a second run of this program
+// takes the scenario below.
+TEST(Form9x, AsksOnlyAfterTheDelay) {
+  char Exe[MAX_PATH];
+  GetModuleFileNameA(nullptr, Exe, sizeof Exe);
+  const char* Base = strrchr(Exe, '\\') ? strrchr(Exe, '\\') + 1 : Exe;
+  const std::string Key = std::string("Software\\Wine\\AppDefaults\\") + Base;
+  HKEY K;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, Key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &K, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(K, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>("win98"), 6);
+  RegCloseKey(K);
+  SetEnvironmentVariableA("KA_9X_CHILD", "1");
+  std::string Cmd = std::string("\"") + Exe + "\" --gtest_filter=Form9xChild.*";
+  STARTUPINFOA Si{};
+  Si.cb = sizeof Si;
+  PROCESS_INFORMATION Pi{};
+  ASSERT_TRUE(CreateProcessA(Exe, &Cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &Si, &Pi));
+  const DWORD Wait = WaitForSingleObject(Pi.hProcess, 60000);
+  DWORD Code = 99;
+  GetExitCodeProcess(Pi.hProcess, &Code);
+  if (Wait != WAIT_OBJECT_0) TerminateProcess(Pi.hProcess, 98);
+  CloseHandle(Pi.hProcess);
+  CloseHandle(Pi.hThread);
+  SetEnvironmentVariableA("KA_9X_CHILD", nullptr);
+  RegDeleteKeyA(HKEY_CURRENT_USER, Key.c_str());
+  EXPECT_EQ(Wait, static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(Code, 0u);
+}
+
+class Form9xChild : public FullRun {
+protected:
+  void SetUp() override {
+    if (!getenv("KA_9X_CHILD")) GTEST_SKIP() << "run by Form9x.AsksOnlyAfterTheDelay";
+    FullRun::SetUp();
+  }
+};
+
+TEST_F(Form9xChild, Scenario) {
+  ASSERT_NE(GetVersion() & 0x80000000u, 0u) << "not the 9x family";
+  KaSysValues::Put(svPasswordDelay, 2);
+  KaSysValues::Put(svUsePassword, 1);
+  KaSysValues::Put(svMouseThreshold, 10);
+
+  // Within the delay: no password.
+  ASSERT_NO_FATAL_FAILURE(Start());
+  KaClick(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+  KaPump(1500, [this] { return !Alive(); });
+  ASSERT_FALSE(Alive());
+  EXPECT_TRUE(KaContains(KaReadFile(Log), "Nope, we're within the delay."));
+  F = nullptr;
+
+  // Past the delay: the password is asked; a refusal keeps the form and re-bases the origin.
+  ASSERT_NO_FATAL_FAILURE(Start());
+  F->VerifyAnswer = false;
+  F->MoveDuringDialog = POINT{700, 500};
+  KaPump(2100);
+  KaClick(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+  KaPump(1500, [this] { return F->VerifyCalls > 0; });
+  KaPump(200);
+  ASSERT_TRUE(Alive());
+  EXPECT_EQ(F->VerifyCalls, 1);
+  EXPECT_EQ(F->PendingAction(), kaNone);
+  EXPECT_EQ(F->StartCursor().x, 700);
+  EXPECT_EQ(F->StartCursor().y, 500);
+  ASSERT_TRUE(KaMoveTo(706, 508));  // 10 from the new origin, far from the old one
+  KaPump(300);
+  EXPECT_TRUE(Alive());
+
+  F->VerifyAnswer = true;
+  F->MoveDuringDialog = POINT{-1, -1};
+  KaKey('Q');
+  KaPump(1500, [this] { return !Alive(); });
+  EXPECT_FALSE(Alive());
+  if (!Alive()) F = nullptr;
+}
+
+// Children created inside the form are watched: a click on a panel, or on a control inside
+// it, closes the run like a click on the form.
+struct ChildCase {
+  const char* Name;
+  bool OnButton;
+};
+
+class FullChildren : public FullRun, public ::testing::WithParamInterface<ChildCase> {};
+
+TPanel* gPanel = nullptr;
+TButton* gButton = nullptr;
+
+TEST_P(FullChildren, ClickClosesLikeTheForm) {
+  Start([](TKaFullForm* Form) {
+    gPanel = Create<TPanel>(Form);
+    gPanel->SetName("Panel1");
+    gPanel->SetBounds(100, 100, 300, 200);
+    gPanel->SetParent(Form);
+    gButton = Create<TButton>(Form);
+    gButton->SetName("Button1");
+    gButton->SetBounds(20, 20, 120, 40);
+    gButton->SetParent(gPanel);
+  });
+  ASSERT_TRUE(Alive());
+  HWND Panel = gPanel->Handle(), Button = gButton->Handle();
+  EXPECT_EQ(GetPropA(Panel, kKivChildWatchRootProp), static_cast<HANDLE>(F));
+  EXPECT_EQ(GetPropA(Button, kKivChildWatchRootProp), static_cast<HANDLE>(F));
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(Button, GWLP_WNDPROC)),
+            &ChildWatchWndProc);
+  EXPECT_TRUE(KaContains(KaReadFile(Log), "SaverForm: parent-notify + Button1"));
+
+  RECT R;
+  GetWindowRect(GetParam().OnButton ? Button : Panel, &R);
+  const int X = GetParam().OnButton ? (R.left + R.right) / 2 : R.right - 10;
+  ASSERT_TRUE(KaMoveTo(X, R.bottom - 10));
+  KaPump(50);
+  KaClick(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+  ExpectClosed();
+}
+
+INSTANTIATE_TEST_SUITE_P(Children, FullChildren,
+                         ::testing::Values(ChildCase{"Panel", false}, ChildCase{"Button", true}),
+                         [](const ::testing::TestParamInfo<ChildCase>& I) {
+                           return std::string(I.param.Name);
+                         });
+
+TEST_F(FullRun, DestroyedChildGetsItsProcedureBack) {
+  Start([](TKaFullForm* Form) {
+    gPanel = Create<TPanel>(Form);
+    gPanel->SetName("Panel1");
+    gPanel->SetBounds(100, 100, 300, 200);
+    gPanel->SetParent(Form);
+  });
+  ASSERT_TRUE(Alive());
+  HWND Panel = gPanel->Handle();
+  WNDPROC Saved = reinterpret_cast<WNDPROC>(GetPropA(Panel, kKivChildWatchWndprocProp));
+  ASSERT_NE(Saved, nullptr);
+  // Destroyed while its window is still known: the procedure is put back first.
+  SendMessageA(F->Handle(), WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, 0),
+               reinterpret_cast<LPARAM>(Panel));
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(Panel, GWLP_WNDPROC)), Saved);
+  EXPECT_EQ(GetPropA(Panel, kKivChildWatchRootProp), nullptr);
+  EXPECT_EQ(GetPropA(Panel, kKivChildWatchWndprocProp), nullptr);
+  EXPECT_TRUE(KaContains(KaReadFile(Log), "SaverForm: parent-notify - Panel1"));
+}
+
+}  // namespace
