@@ -1,0 +1,31 @@
+// The project unit of Pelms.scr: the form classes by name, and the entry point.
+#include <windows.h>
+
+#include "forms.h"
+#include "main.h"
+#include "saver.h"
+
+namespace {
+
+// Before the entry point, so that the control finds the forms it names.
+struct TRegisterFormClasses {
+  TRegisterFormClasses() {
+    RegisterClass(TMainForm::StaticClass());
+    RegisterClass(TSaverForm::StaticClass());
+  }
+} RegisterFormClasses;
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  try {
+    Application->Initialize();
+    Application->CreateForm(MainForm);
+    Application->Run();
+  } catch (Exception& E) {
+    Application->ShowException(&E);
+  } catch (...) {
+    Application->HandleException(Application);
+  }
+  return 0;
+}

@@ -1,0 +1,425 @@
+// Pelms.scr as Windows runs it: full screen with real input, inside the preview host, with
+// settings stored beforehand, and with command lines that name no run. Every wait is bounded.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "swarm.h"
+
+namespace {
+
+const char kOwnKey[] = "Software\\KivNest\\Pelms";
+const char kSaverKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers";
+
+std::string ExeDir() {
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string s(path, n);
+  return s.substr(0, s.find_last_of("\\/"));
+}
+
+std::string FullPath(const std::string& rel) {
+  char buf[MAX_PATH];
+  GetFullPathNameA((ExeDir() + "\\" + rel).c_str(), MAX_PATH, buf, nullptr);
+  return buf;
+}
+
+std::string SaverPath() { return FullPath("..\\..\\app\\Pelms.scr"); }
+std::string ToolPath(const char* name) { return FullPath(std::string("..\\..\\tools\\") + name); }
+
+bool WaitFor(const std::function<bool()>& done, DWORD ms) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < ms; Sleep(20))
+    if (done()) return true;
+  return done();
+}
+
+void WriteDWord(const char* key, const char* name, DWORD value) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  RegCloseKey(k);
+}
+
+// The stored value as a number (REG_DWORD) or text (REG_SZ); false when missing.
+bool ReadValue(const char* key, const char* name, DWORD* number, std::string* text) {
+  HKEY k;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  char data[64] = {};
+  DWORD type = 0, size = sizeof data - 1;
+  bool ok = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) ==
+            ERROR_SUCCESS;
+  RegCloseKey(k);
+  if (!ok) return false;
+  if (type == REG_DWORD && number) memcpy(number, data, 4);
+  if (type == REG_SZ && text) *text = data;
+  return true;
+}
+
+class TProcess {
+public:
+  ~TProcess() { Kill(); }
+  bool Start(const std::string& commandLine) {
+    std::string cmd = commandLine;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &FInfo))
+      return false;
+    CloseHandle(FInfo.hThread);
+    FInfo.hThread = nullptr;
+    return true;
+  }
+  void Adopt(DWORD pid) { FInfo.hProcess = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid); FInfo.dwProcessId = pid; }
+  bool Ended(DWORD ms) const { return WaitForSingleObject(FInfo.hProcess, ms) == WAIT_OBJECT_0; }
+  void Kill() {
+    if (!FInfo.hProcess) return;
+    if (!Ended(0)) TerminateProcess(FInfo.hProcess, 99);
+    Ended(5000);
+    CloseHandle(FInfo.hProcess);
+    FInfo.hProcess = nullptr;
+  }
+  DWORD Pid() const { return FInfo.dwProcessId; }
+  HANDLE Handle() const { return FInfo.hProcess; }
+
+private:
+  PROCESS_INFORMATION FInfo{};
+};
+
+// The visible top-level windows of a process.
+struct TFindWindows {
+  DWORD pid;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectVisible(HWND w, LPARAM p) {
+  auto* c = reinterpret_cast<TFindWindows*>(p);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  if (owner == c->pid && IsWindowVisible(w)) c->found.push_back(w);
+  return TRUE;
+}
+
+std::vector<HWND> VisibleWindowsOf(DWORD pid) {
+  TFindWindows ctx{pid, {}};
+  EnumWindows(&CollectVisible, reinterpret_cast<LPARAM>(&ctx));
+  return ctx.found;
+}
+
+// The screen as 0x00RRGGBB pixels, row by row.
+std::vector<DWORD> Screenshot(int& width, int& height) {
+  width = GetSystemMetrics(SM_CXSCREEN);
+  height = GetSystemMetrics(SM_CYSCREEN);
+  std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  memcpy(pixels.data(), bits, pixels.size() * 4);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  for (DWORD& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
+// The hues of a palette of `colours` entries, as 0x00RRGGBB.
+std::set<DWORD> PaletteHues(int colours) {
+  std::set<DWORD> hues;
+  for (int i = 1; i < colours; ++i) {
+    COLORREF c = HsvToColorRef(static_cast<int>(i * 360.0 / colours), 0.5, 1.0);
+    hues.insert(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
+  }
+  return hues;
+}
+
+struct TPaint {
+  size_t painted = 0;        // pixels that are not black
+  size_t foreign = 0;        // painted pixels of no palette hue
+  DWORD firstForeign = 0;
+  std::set<DWORD> colours;   // distinct painted colours
+};
+
+TPaint Analyse(const std::vector<DWORD>& pixels, const std::set<DWORD>& hues) {
+  TPaint r;
+  for (DWORD p : pixels) {
+    if (p == 0) continue;
+    ++r.painted;
+    r.colours.insert(p);
+    if (!hues.count(p) && r.foreign++ == 0) r.firstForeign = p;
+  }
+  return r;
+}
+
+void MoveMouseTo(int x, int y) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+  in.mi.dy = y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &in, sizeof in);
+}
+
+void Click() {
+  INPUT in[2]{};
+  in[0].type = in[1].type = INPUT_MOUSE;
+  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, in, sizeof in[0]);
+}
+
+void PressKey(WORD vk) {
+  INPUT in[2]{};
+  in[0].type = in[1].type = INPUT_KEYBOARD;
+  in[0].ki.wVk = in[1].ki.wVk = vk;
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, in, sizeof in[0]);
+}
+
+constexpr int kStartX = 400, kStartY = 300;
+
+// A full-screen run: the saver started with /s and its window up.
+class FullScreen : public ::testing::Test {
+protected:
+  void StartSaver() {
+    SetCursorPos(kStartX, kStartY);
+    MoveMouseTo(kStartX, kStartY);
+    ASSERT_TRUE(Saver.Start("\"" + SaverPath() + "\" /s")) << SaverPath();
+    ASSERT_TRUE(WaitFor([&] {
+      for (HWND w : VisibleWindowsOf(Saver.Pid())) {
+        RECT r;
+        GetWindowRect(w, &r);
+        if (r.left == 0 && r.top == 0 && r.right == GetSystemMetrics(SM_CXSCREEN) &&
+            r.bottom == GetSystemMetrics(SM_CYSCREEN)) {
+          Window = w;
+          return true;
+        }
+      }
+      return false;
+    }, 10000)) << "no full-screen window";
+    Sleep(700);  // some 70 ticks
+  }
+  // One small move first: the first move after the window appears never counts.
+  void SwallowFirstMove() {
+    MoveMouseTo(kStartX + 2, kStartY);
+    Sleep(150);
+  }
+  TPaint Painted(int colours) {
+    int w, h;
+    return Analyse(Screenshot(w, h), PaletteHues(colours));
+  }
+  TProcess Saver;
+  HWND Window = nullptr;
+};
+
+TEST_F(FullScreen, EmptyRegistryWritesDefaultsAndPaintsPalettePelmsWithoutCursor) {
+  StartSaver();
+  DWORD n = 0xFFFF;
+  std::string corners;
+  struct { const char* name; DWORD want; } numbers[] = {
+      {"Password Delay", 30}, {"Password Delay Index", 0}, {"Mouse Threshold", 100},
+      {"Mouse Threshold Index", 1}, {"Mute Sound", 0}, {"Active Config", 0}};
+  for (auto& v : numbers) {
+    ASSERT_TRUE(ReadValue(kSaverKey, v.name, &n, nullptr)) << v.name;
+    EXPECT_EQ(n, v.want) << v.name;
+  }
+  ASSERT_TRUE(ReadValue(kSaverKey, "Mouse Corners", nullptr, &corners));
+  EXPECT_EQ(corners, "----");
+
+  TPaint p = Painted(60);
+  EXPECT_GT(p.painted, 200u);
+  EXPECT_LE(p.painted, 20u * 30 * 4);  // Number 20, Length 30, 2 by 2 squares
+  EXPECT_EQ(p.foreign, 0u) << std::hex << "foreign colour " << p.firstForeign;
+  EXPECT_GT(p.colours.size(), 10u);
+
+  SwallowFirstMove();
+  MoveMouseTo(kStartX + 20, kStartY + 10);  // within the threshold: WM_SETCURSOR, no close
+  Sleep(200);
+  CURSORINFO ci{};
+  ci.cbSize = sizeof ci;
+  ASSERT_TRUE(GetCursorInfo(&ci));
+  EXPECT_TRUE(ci.hCursor == nullptr || !(ci.flags & CURSOR_SHOWING));
+  EXPECT_FALSE(Saver.Ended(0));
+}
+
+TEST_F(FullScreen, InputEndsTheRunWithinASecond) {
+  struct { const char* what; std::function<void()> act; } cases[] = {
+      {"move beyond the threshold", [] { MoveMouseTo(kStartX + 250, kStartY); }},
+      {"click", [] { Click(); }},
+      {"key", [] { PressKey('A'); }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartSaver();
+    SwallowFirstMove();
+    ASSERT_FALSE(Saver.Ended(0));
+    c.act();
+    EXPECT_TRUE(Saver.Ended(1000));
+    Saver.Kill();
+    WaitFor([] { return false; }, 300);
+  }
+}
+
+TEST_F(FullScreen, MovesWithinTheThresholdDoNotEndTheRun) {
+  StartSaver();
+  SwallowFirstMove();
+  for (int dx : {50, 100, 150, 190, 120}) {
+    MoveMouseTo(kStartX + dx, kStartY + dx / 4);
+    Sleep(100);
+  }
+  EXPECT_FALSE(Saver.Ended(1000));
+}
+
+TEST_F(FullScreen, StoredSettingsChangeWhatIsPainted) {
+  WriteDWord(kOwnKey, "Number", 5);
+  WriteDWord(kOwnKey, "Colour", 2);
+  WriteDWord(kOwnKey, "Erase", 0);
+  StartSaver();
+  TPaint p = Painted(2);
+  // Five pelms in the one hue of a two-entry palette. The erase rule itself is checked on the
+  // form, in saver_form_tests: a window of this driver does not stay under the saver here.
+  EXPECT_GT(p.painted, 20u);
+  EXPECT_LE(p.painted, 5u * 30 * 4);
+  EXPECT_EQ(p.foreign, 0u) << std::hex << "foreign colour " << p.firstForeign;
+  EXPECT_EQ(p.colours, (std::set<DWORD>{0x7FFFFF}));
+}
+
+TEST_F(FullScreen, OutOfSpanSettingsLoadAsTheDefaults) {
+  WriteDWord(kOwnKey, "Number", 500);
+  WriteDWord(kOwnKey, "Colour", 1);
+  WriteDWord(kOwnKey, "Length", 0);
+  StartSaver();
+  TPaint p = Painted(60);
+  EXPECT_GT(p.painted, 200u);
+  EXPECT_LE(p.painted, 20u * 30 * 4);
+  EXPECT_EQ(p.foreign, 0u) << std::hex << "foreign colour " << p.firstForeign;
+  EXPECT_GT(p.colours.size(), 10u);
+}
+
+// ---------------------------------------------------------------------------------------------
+TEST(CommandLine, NoRunEndsAtOnceWithoutAWindow) {
+  for (const char* args : {"/x", "/p 12345", "/p"}) {
+    SCOPED_TRACE(args);
+    TProcess saver;
+    ASSERT_TRUE(saver.Start("\"" + SaverPath() + "\" " + args));
+    bool shown = false;
+    bool ended = WaitFor([&] {
+      if (!VisibleWindowsOf(saver.Pid()).empty()) shown = true;
+      return saver.Ended(0);
+    }, 3000);
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(shown);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Field(const std::string& line, const std::string& key) {
+  size_t at = line.find(" " + key + "=");
+  if (at == std::string::npos) return "";
+  at += key.size() + 2;
+  return line.substr(at, line.find(' ', at) - at);
+}
+
+// The saver inside the preview host, its windows as the host reports them.
+class Preview : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char dir[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    Report = std::string(dir) + "pelms_preview_" + std::to_string(GetCurrentProcessId()) + ".txt";
+    DeleteFileA(Report.c_str());
+    ASSERT_TRUE(Host.Start("\"" + ToolPath("previewhost.exe") + "\" --report \"" + Report +
+                           "\" --saver \"" + SaverPath() + "\" --size 200x150 --timeout 60000"));
+    ASSERT_TRUE(WaitFor([&] {
+      for (auto& l : ReadLines(Report))
+        if (l.rfind("started pid=", 0) == 0) SaverPid = std::stoul(Field(" " + l, "pid"));
+      return SaverPid != 0;
+    }, 10000)) << "the host did not start the saver";
+    Saver.Adopt(SaverPid);
+    // The saver's windows fill the area: the proxy and the form inside it.
+    ASSERT_TRUE(WaitFor([&] {
+      Windows.clear();
+      for (auto& l : ReadLines(Report)) {
+        if (l.rfind("tree count=", 0) == 0) Windows.clear();  // the latest tree only
+        if (l.rfind("window ", 0) == 0 && Field(l, "pid") == std::to_string(SaverPid))
+          Windows.push_back(l);
+      }
+      return Windows.size() >= 2;
+    }, 10000)) << "no saver windows in the preview";
+  }
+  void TearDown() override {
+    Saver.Kill();
+    Host.Kill();
+    DeleteFileA(Report.c_str());
+  }
+  std::string Report;
+  TProcess Host, Saver;
+  DWORD SaverPid = 0;
+  std::vector<std::string> Windows;
+};
+
+TEST_F(Preview, SaverCoversTheAreaAndAnimates) {
+  for (auto& w : Windows) {
+    EXPECT_EQ(Field(w, "rect"), "0,0,200,150") << w;
+    EXPECT_EQ(Field(w, "client"), "200x150") << w;
+  }
+  // The saver's thread takes timer messages: the animation runs.
+  HWND form = reinterpret_cast<HWND>(std::stoul(Field(Windows.back(), "hwnd")));
+  DWORD tid = GetWindowThreadProcessId(form, nullptr);
+  ASSERT_NE(tid, 0u);
+  HANDLE map = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096,
+                                  "KivE2ETickCount");
+  ASSERT_NE(map, nullptr);
+  auto* count = static_cast<volatile LONG*>(MapViewOfFile(map, FILE_MAP_WRITE, 0, 0, 0));
+  HMODULE dll = LoadLibraryA((ExeDir() + "\\kivtickhook.dll").c_str());
+  ASSERT_NE(dll, nullptr);
+  auto proc = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(dll, "GetMsgHook")));
+  ASSERT_NE(proc, nullptr);
+  HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, proc, dll, tid);
+  ASSERT_NE(hook, nullptr);
+  // A message makes the thread notice the hook at once.
+  PostMessageA(form, WM_NULL, 0, 0);
+  EXPECT_TRUE(WaitFor([&] { return *count >= 30; }, 3000)) << "ticks seen: " << *count;
+  UnhookWindowsHookEx(hook);
+  UnmapViewOfFile(const_cast<LONG*>(count));
+  CloseHandle(map);
+  EXPECT_FALSE(Saver.Ended(0));
+}
+
+TEST_F(Preview, DestroyingTheHostWindowEndsTheSaver) {
+  HWND top = FindWindowA("KivPreviewHost", nullptr);
+  ASSERT_NE(top, nullptr);
+  PostMessageA(top, WM_APP + 1, 0, 0);  // destroy the preview area
+  EXPECT_TRUE(Saver.Ended(3000));
+}
+
+TEST_F(Preview, KillingTheHostProcessEndsTheSaver) {
+  TerminateProcess(Host.Handle(), 3);
+  EXPECT_TRUE(Saver.Ended(5000));
+}
+
+}  // namespace
