@@ -255,7 +255,7 @@ void TCustomUpDown::SetPosition(int Value) {
   const int Lo = FMin < FMax ? FMin : FMax, Hi = FMin < FMax ? FMax : FMin;
   if (Value < Lo) Value = Lo;
   if (Value > Hi) Value = Hi;
-  if (Value == FPosition && !HandleAllocated()) return;
+  if (Value == Position()) return;  // an equal position writes nothing into the buddy
   FPosition = Value;
   if (HandleAllocated()) SendMessageA(Handle(), UDM_SETPOS, 0, MAKELONG(static_cast<short>(Value), 0));
 }

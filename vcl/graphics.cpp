@@ -657,6 +657,11 @@ void TBitmap::Replace(HBITMAP Bitmap, HPALETTE Palette, int W, int H) {
   Changed();
 }
 
+HBITMAP TBitmap::Handle() {
+  FreeContext();
+  return FHandle;
+}
+
 TCanvas* TBitmap::Canvas() {
   if (!FCanvas) FCanvas = new TBitmapCanvas(this);
   return FCanvas;

@@ -343,7 +343,9 @@ public:
   void SetPalette(HPALETTE Value) override;  // takes ownership
   TGraphic* NewEmpty() const override { return new TBitmap(); }
 
-  HBITMAP Handle() const { return FHandle; }
+  // Lets go of the canvas's memory DC first, so that the bitmap can be selected elsewhere
+  // (the canvas makes its DC again at its next use).
+  HBITMAP Handle();
   void SetHandle(HBITMAP Value);  // takes ownership
   HBITMAP ReleaseHandle();        // the caller owns the bitmap; this one becomes empty
   TCanvas* Canvas();

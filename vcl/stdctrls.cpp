@@ -928,7 +928,7 @@ void TCustomListControl::CreateWnd() {
 }
 
 void TCustomListControl::DestroyWnd() {
-  if (HandleAllocated() && FDefWndProc) {
+  if (HandleAllocated() && FDefWndProc && !ComponentState().Contains(csDestroying)) {
     HWND H = Handle();
     FStore->Items.clear();
     const LRESULT N = CallWindowProcA(FDefWndProc, H, FMsgs->GetCount, 0, 0);

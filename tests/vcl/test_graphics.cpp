@@ -232,6 +232,19 @@ TEST(Bitmap, ResizeKeepsThePixelsAndZeroEmpties) {
   EXPECT_TRUE(B->Empty());
 }
 
+TEST(Bitmap, HandleCanBeSelectedIntoAnotherDCAndTheCanvasComesBack) {
+  Owned<TBitmap> B(new TBitmap());
+  B->SetSize(4, 4);
+  B->Canvas()->SetPixels(1, 1, clRed);
+  HDC Other = CreateCompatibleDC(nullptr);
+  HGDIOBJ Old = SelectObject(Other, B->Handle());
+  ASSERT_NE(Old, nullptr) << "still selected into the canvas's DC";
+  EXPECT_EQ(GetPixel(Other, 1, 1), ColorToRGB(clRed));
+  SelectObject(Other, Old);
+  DeleteDC(Other);
+  EXPECT_EQ(B->Canvas()->Pixels(1, 1), clRed);
+}
+
 TEST(Bitmap, StretchedMaskAndImageBlitsCompose) {
   // The way the monitor and the corners picker draw: mask with SRCAND, then image with SRCPAINT.
   Owned<TBitmap> Src(new TBitmap()), Dst(new TBitmap());

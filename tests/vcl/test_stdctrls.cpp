@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <ostream>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------
@@ -161,6 +163,13 @@ TEST_F(CtlDialog, ReadsEveryControlFromTheResourceWithoutMakingWindows) {
   EXPECT_EQ(Form->Edit1->Text(), "abc");
   EXPECT_EQ(Form->CheckBox1->State(), cbChecked);
   EXPECT_EQ(Form->CheckBox1->Caption(), "&Check");
+  TFont* Font = Form->CheckBox1->Font();
+  EXPECT_EQ(Font->Charset(), ANSI_CHARSET);
+  EXPECT_EQ(Font->Color(), clRed);
+  EXPECT_EQ(Font->Height(), -13);
+  EXPECT_EQ(Font->Name(), "Arial");
+  EXPECT_EQ(Font->Style(), (TFontStyles{fsBold, fsItalic}));
+  EXPECT_EQ(Form->Edit1->Font()->Name(), "MS Sans Serif");
   ASSERT_EQ(Form->ListBox1->Items()->Count(), 3);
   EXPECT_EQ(Form->ListBox1->Items()->Strings(2), "three");
   EXPECT_EQ(Form->ComboBox1->Items()->Count(), 2);
@@ -381,6 +390,7 @@ public:
 
 struct ListKind {
   const char* Name;
+  friend void PrintTo(const ListKind& K, std::ostream* Os) { *Os << K.Name; }
   TCustomListControl* (*Make)(TComponent*);
   std::vector<UINT>& (*SeenOf)(TCustomListControl*);
   UINT Add, Reset, Count, CurSel;
@@ -501,6 +511,9 @@ TEST_F(CtlDialog, UpDownWritesItsPositionToTheBuddyButNotWhenCreated) {
   EXPECT_EQ(Form->Edit3->Text(), "x") << "creating the up-down writes no text";
   Form->UpDown1->SetPosition(7);
   EXPECT_EQ(Form->Edit3->Text(), "7");
+  Form->Edit3->SetText("typed");
+  Form->UpDown1->SetPosition(7);  // unchanged: the buddy keeps its text
+  EXPECT_EQ(Form->Edit3->Text(), "typed");
   Form->UpDown1->SetPosition(99);  // clamped into the range
   EXPECT_EQ(Form->UpDown1->Position(), 50);
   Form->UpDown1->SetMax(100000);  // 16 bits
@@ -509,6 +522,8 @@ TEST_F(CtlDialog, UpDownWritesItsPositionToTheBuddyButNotWhenCreated) {
 
 TEST_F(CtlDialog, PageChangeIsRefusedWhileTheFocusStaysOnThePage) {
   ShowInFront();
+  EXPECT_EQ(Form->TabSheet2->BoundsRect(), Form->PageControl1->DisplayRect()) << "pages fill the display area";
+  EXPECT_FALSE(Form->Edit2->HandleAllocated()) << "the hidden page's controls have no window yet";
   FocusAndPump(Form->Edit3);
   // The edit takes the focus back when it is left, as a validating edit does on CM_EXIT.
   struct Keeper {

@@ -6,6 +6,11 @@ object CtlTestForm: TCtlTestForm
   ClientWidth = 420
   ClientHeight = 330
   Color = clBtnFace
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'MS Sans Serif'
+  Font.Style = []
   Position = poDesigned
   object Edit1: TEdit
     Left = 8
@@ -22,6 +27,12 @@ object CtlTestForm: TCtlTestForm
     Width = 97
     Height = 17
     Caption = '&Check'
+    Font.Charset = ANSI_CHARSET
+    Font.Color = clRed
+    Font.Height = -13
+    Font.Name = 'Arial'
+    Font.Style = [fsBold, fsItalic]
+    ParentFont = False
     State = cbChecked
     TabOrder = 1
     OnClick = CheckBox1Click
