@@ -413,6 +413,223 @@ public:
 };
 
 // ---------------------------------------------------------------------------------------------
+// Double values: a floating-point number limited by the captioned ranges, stored as text.
+class TKivVCustomDouble : public TKivValue {
+  KIV_CLASS(TKivVCustomDouble)
+public:
+  explicit TKivVCustomDouble(TComponent* AOwner);
+  ~TKivVCustomDouble() override;
+
+  // The smallest and largest bound of all ranges; 0.0 and 100.0 without ranges.
+  virtual double GetMin();
+  virtual double GetMax();
+  // The last range holding x, or -1.
+  virtual int IndexFromDouble(double x);
+  // The Def of range i; EListError outside the collection.
+  virtual double DoubleFromIndex(int i);
+
+  double GetValue();
+  // Exact comparison; no load first and no range test.
+  void SetValue(double x);
+  TKivVDoubleRanges* GetRanges() const { return FRanges; }
+  // Leaves the ranges as they are: they are edited through GetRanges.
+  void SetRanges(TKivVDoubleRanges* ranges);
+  void RangesChange(TObject* Sender);
+
+protected:
+  double FValue = 0.0;
+  TKivVDoubleRanges* FRanges = nullptr;
+};
+
+class TKivVDouble : public TKivVCustomDouble {
+  KIV_CLASS(TKivVDouble)
+public:
+  explicit TKivVDouble(TComponent* AOwner);
+  // The number as FloatToStr writes it, with the user's decimal separator.
+  void LoadFromRegistry() override;
+  void SaveToRegistry() override;
+  double GetDef() const { return FDef; }
+  void SetDef(double x);
+
+protected:
+  double FDef = 0.0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Font value: a whole font kept as the comma text of charset, colour, size, name, pitch, style.
+// A font whose change reports go to its owner's callback only (OnChange never fires).
+class TKivShieldedFont : public TFont {
+  KIV_CLASS(TKivShieldedFont)
+public:
+  explicit TKivShieldedFont(TNotifyEvent callback);
+
+protected:
+  void Changed() override;
+  TNotifyEvent FChangeCallback;
+};
+
+class TKivVFont : public TKivValue {
+  KIV_CLASS(TKivVFont)
+public:
+  explicit TKivVFont(TComponent* AOwner);
+  ~TKivVFont() override;
+  void LoadFromRegistry() override;
+  void SaveToRegistry() override;
+
+  // The font itself (loaded first); changes made to it are reported once it has been loaded.
+  TKivShieldedFont* GetValue();
+  // Copies every attribute of the given font; no load first.
+  void SetValue(TFont* font);
+  TFont* GetDef() const { return FDef; }
+  void SetDef(TFont* font);
+  void FontChanged(TObject* Sender);
+
+protected:
+  TKivShieldedFont* FValue = nullptr;
+  TFont* FDef = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// String-list and file-list values.
+// A string list that reports to its owner once per change made outside an update bracket, and
+// once at the close of every outermost bracket.
+class TKivShieldedStringList : public TStringList {
+  KIV_CLASS(TKivShieldedStringList)
+public:
+  explicit TKivShieldedStringList(TNotifyEvent callback);
+
+protected:
+  void SetUpdateState(bool Updating) override;
+  void Changed() override;
+  TNotifyEvent FChangeCallback;
+  bool FChangePending = false;
+  bool FUpdating = false;
+};
+
+class TKivVStrings : public TKivValue {
+  KIV_CLASS(TKivVStrings)
+public:
+  explicit TKivVStrings(TComponent* AOwner);
+  ~TKivVStrings() override;
+  // The item list itself (not a copy), loaded first.
+  virtual TStrings* GetItems();
+  // Does nothing here.
+  virtual void SetItems(TStrings* items);
+
+protected:
+  TStrings* FItems = nullptr;
+};
+
+// A list the user edits, stored as its comma text.
+class TKivVStringList : public TKivVStrings {
+  KIV_CLASS(TKivVStringList)
+public:
+  explicit TKivVStringList(TComponent* AOwner);
+  ~TKivVStringList() override;
+  void LoadFromRegistry() override;
+  void SaveToRegistry() override;
+  void SetItems(TStrings* items) override;
+  TStrings* GetDef() const { return FDef; }
+  void SetDef(TStrings* items);
+  void StringListChanged(TObject* Sender);
+
+protected:
+  TStringList* FDef = nullptr;
+};
+
+// File masks stored as their comma text; the items are the names the masks find on disk.
+class TKivVFileList : public TKivVStrings {
+  KIV_CLASS(TKivVFileList)
+public:
+  explicit TKivVFileList(TComponent* AOwner);
+  ~TKivVFileList() override;
+  void LoadFromRegistry() override;
+  void SaveToRegistry() override;
+  // The found names, searched again after a load or a change of the masks.
+  TStrings* GetItems() override;
+  // The masks as they are, without loading first.
+  TStrings* GetMasks() const { return FMasks; }
+  void SetMasks(TStrings* masks);
+  TStrings* GetDefMasks() const { return FDefMasks; }
+  void SetDefMasks(TStrings* masks);
+  void MasksChanged(TObject* Sender);
+  void ItemsNeeded();
+  bool ItemsValid() const { return FItemsValid; }
+
+protected:
+  TStringList* FDefMasks = nullptr;
+  bool FItemsValid = false;
+  TKivShieldedStringList* FMasks = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Screen-mode value: the index of an entry of a mode list ("normal", or a display mode, or one
+// of four fixed resolutions for 3dfx hardware), stored as the entry's text.
+// -1 means unspecified; the entry with all three -1 is "normal".
+struct TKivModeEntry {
+  int Width = -1;
+  int Height = -1;
+  int Bpp = -1;
+};
+
+class TKivVScreenMode : public TKivValue {
+  KIV_CLASS(TKivVScreenMode)
+public:
+  explicit TKivVScreenMode(TComponent* AOwner);
+  ~TKivVScreenMode() override;
+  void LoadFromRegistry() override;
+  void SaveToRegistry() override;
+
+  // A list of TKivModeEntry*, built at first use.
+  TList* GetModeList();
+  void DiscardModeList();
+  int GetCount();
+  // EListError outside the list.
+  TKivModeEntry* GetModes(int i);
+
+  int GetIndex();
+  String GetCaption();
+  void SetIndexLightly(int i);
+  // Takes the entry's dimensions as the request, then selects it.
+  void SetIndex(int i);
+  void SetDimensions(int width, int height, int bpp);
+  int GetWidth() const { return FWidth; }
+  int GetHeight() const { return FHeight; }
+  int GetBpp() const { return FBpp; }
+  void SetWidth(int n);
+  void SetHeight(int n);
+  void SetBpp(int n);
+  int GetDefWidth() const { return FDefWidth; }
+  int GetDefHeight() const { return FDefHeight; }
+  int GetDefBpp() const { return FDefBpp; }
+  void SetDefWidth(int n);
+  void SetDefHeight(int n);
+  void SetDefBpp(int n);
+  bool GetIgnoreBpp() const { return FIgnoreBpp; }
+  bool GetFor3dfx() const { return FFor3dfx; }
+  void SetIgnoreBpp(bool v);
+  void SetFor3dfx(bool v);
+
+  // The first entry of least distance from the request; 0 for an empty list.
+  int IndexFromDimensions(int width, int height, int bpp);
+  // "normal", or "WxH", or "WxHxB" when the depth counts.
+  String StringFromIndex(int i);
+
+protected:
+  bool DepthCounts() const { return !FIgnoreBpp && !FFor3dfx; }
+  TList* FModeList = nullptr;
+  int FDefWidth = -1;
+  int FDefHeight = -1;
+  int FDefBpp = -1;
+  int FIndex = 0;
+  bool FIgnoreBpp = true;
+  bool FFor3dfx = false;
+  int FWidth = 0;
+  int FHeight = 0;
+  int FBpp = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
 // The runtime's procedure slots, filled at unit start-up.
 bool GetSysValueImplementation(TKivSysValue kind, TComponent* owner, int* out);
 void SaveValuesToRegistryImplementation(TComponent* owner);
