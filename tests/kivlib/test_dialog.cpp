@@ -100,6 +100,14 @@ int AboutItems(HWND Wnd) {
   return std::string(Text) == "&About..." ? 1 : -1;
 }
 
+bool gAboutShown = false;
+void CALLBACK CloseAboutBox(HWND, UINT, UINT_PTR, DWORD) {
+  if (HWND Box = FindWindowA("#32770", "About Kivnest")) {
+    gAboutShown = true;
+    PostMessageA(Box, WM_COMMAND, IDOK, 0);
+  }
+}
+
 TEST(Dialog, AboutItemOnConfigurationDialogsOnly) {
   TKaControl* C = KaMakeControl();
   const std::string Log = KaTraceToFile(C);
@@ -110,7 +118,12 @@ TEST(Dialog, AboutItemOnConfigurationDialogsOnly) {
     const bool Config = Mode == kmCRegular || Mode == kmCActive;
     EXPECT_EQ(AboutItems(W), Config ? 1 : 0) << int(Mode);
     if (Config) {
+      // The item runs the about flow, whose box is modal: a timer inside its loop answers it.
+      gAboutShown = false;
+      const UINT_PTR Closer = SetTimer(nullptr, 0, 50, CloseAboutBox);
       SendMessageA(W, WM_SYSCOMMAND, KIV_SC_ABOUT, 0);
+      KillTimer(nullptr, Closer);
+      EXPECT_TRUE(gAboutShown) << int(Mode);
       EXPECT_TRUE(IsWindow(W));
     }
     D->Free();
