@@ -10,7 +10,7 @@ void KivTraceWindowAppend(const char* line);
 void KivTraceWindowShow();
 // Hides the trace window, then shows it modally until the user closes it.
 void KivTraceWindowShowModal();
-// Asks the application to terminate.
+// Asks the application to terminate (the request is seen by the next loop that retrieves it).
 void KivApplicationTerminate();
 // A message box through the application object.
 int KivApplicationMessageBox(const char* text, const char* caption, unsigned int flags);

@@ -51,6 +51,8 @@ struct PlaceCase {
   // Expected; INT_MIN stands for "the limit minus the size" along that axis.
   int ELeft, ETop, EWidth, EHeight;
 };
+// Printed as its name: the test list shows the case so, and CTest names the test after it.
+void PrintTo(const PlaceCase& P, std::ostream* Os) { *Os << P.Name; }
 
 constexpr int kLimit = INT_MIN;
 
@@ -95,8 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"LargerThanLimitGoesNegative", {fcLeftTop, fcSize}, kmNone, 0, 0, 5000, 4000,
                   kLimit, kLimit, 5000, 4000},
         PlaceCase{"FullScreenNotClamped", {fcLeftTop, fcMode}, kmSFull, -5, 2000, 0, 0, -5,
-                  2000, 300, 200}),
-    [](const ::testing::TestParamInfo<PlaceCase>& I) { return std::string(I.param.Name); });
+                  2000, 300, 200}));
 
 TEST(BaseRecord, BorderPositionParentAndMode) {
   TKaControl* C = KaMakeControl();

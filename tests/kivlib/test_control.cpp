@@ -58,6 +58,7 @@ TEST(ControlStart, RunTimeConstructionClaimsTheProcess) {
 TEST(ControlStart, SecondControlIsRefusedButTakesOver) {
   TKaControl* First = KaMakeControl();
   const std::string Log = KaTraceToFile(First);
+  First->SetDebugLevel(dlRelease);  // no trace window: it would hold the end modally
   TKaControl* Second = Create<TKaControl>(Application);
   EXPECT_TRUE(KaContains(KaReadFile(Log), "You can only have one KivControl object!"));
   EXPECT_EQ(gKivControl, Second);
@@ -129,12 +130,21 @@ struct DispatchCase {
   bool Odd;
 };
 
+// Printed as its mode's name: the test list shows the case so, and CTest names the test after it.
+void PrintTo(const DispatchCase& D, std::ostream* Os) {
+  if (D.Mode <= kmPasswordVerify)
+    *Os << KivModeName(D.Mode);
+  else
+    *Os << "mode" << static_cast<unsigned>(D.Mode);
+}
+
 class ControlExecute : public ::testing::TestWithParam<DispatchCase> {};
 
 TEST_P(ControlExecute, DispatchesTheMode) {
   RegisterClass(TForm::StaticClass());
   TKaControl* C = KaMakeControl();
   const std::string Log = KaTraceToFile(C);
+  C->SetDebugLevel(dlRelease);  // no trace window: it would hold the end modally
   TKivFormClass Plain(nullptr);
   Plain.SetFormClassName("TForm");
   for (TKivFormClass* F : {C->FormFullScreen(), C->FormPreview(), C->FormConfig(),

@@ -150,6 +150,8 @@ struct InputCase {
   void (*Send)();
   const char* Trace;
 };
+// Printed as its name: the test list shows the case so, and CTest names the test after it.
+void PrintTo(const InputCase& I, std::ostream* Os) { *Os << I.Name; }
 
 class FullInput : public FullRun, public ::testing::WithParamInterface<InputCase> {};
 
@@ -181,8 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                  0, 50, 50, nullptr, nullptr, nullptr, nullptr);
                     SetForegroundWindow(Other);
                   },
-                  "Full activation message: closing..."}),
-    [](const ::testing::TestParamInfo<InputCase>& I) { return std::string(I.param.Name); });
+                  "Full activation message: closing..."}));
 
 TEST_F(FullRun, WmCloseIsIgnored) {
   ASSERT_NO_FATAL_FAILURE(Start());
@@ -310,6 +311,7 @@ struct ChildCase {
   const char* Name;
   bool OnButton;
 };
+void PrintTo(const ChildCase& C, std::ostream* Os) { *Os << C.Name; }
 
 class FullChildren : public FullRun, public ::testing::WithParamInterface<ChildCase> {};
 
@@ -345,10 +347,7 @@ TEST_P(FullChildren, ClickClosesLikeTheForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Children, FullChildren,
-                         ::testing::Values(ChildCase{"Panel", false}, ChildCase{"Button", true}),
-                         [](const ::testing::TestParamInfo<ChildCase>& I) {
-                           return std::string(I.param.Name);
-                         });
+                         ::testing::Values(ChildCase{"Panel", false}, ChildCase{"Button", true}));
 
 TEST_F(FullRun, DestroyedChildGetsItsProcedureBack) {
   Start([](TKaFullForm* Form) {
