@@ -11,17 +11,10 @@
 # mouse. Every process started here is ended on exit.
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${BUILD_DIR:-$root/build}
-case $build in /*) ;; *) build=$PWD/$build ;; esac
+source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 [ $# -gt 0 ] || set -- /s
 
-"$root/scripts/setup.sh"
-if [ -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" >/dev/null
-else
-  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
-fi
+wine_env_configure
 cmake --build "$build" --target Pelms -j"$(nproc)"
 saver=$build/app/Pelms.scr
 
@@ -41,33 +34,10 @@ else
   export WINEPREFIX=$build/run-prefix-xvfb
 fi
 
-xvfb_pid=
-work=$(mktemp -d "${TMPDIR:-/tmp}/pelms-run.XXXXXX")
-cleanup() {
-  set +e
-  WINEPREFIX=$WINEPREFIX wineserver -k </dev/null >/dev/null 2>&1
-  WINEPREFIX=$WINEPREFIX wineserver -w </dev/null >/dev/null 2>&1
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM HUP
-
+wine_env_work run
+end_prefixes+=("$WINEPREFIX")
 if [ $headless -eq 1 ]; then
-  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$work/display" \
-    </dev/null >"$logs/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || { echo "run.sh: Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=:$(head -n1 "$work/display")
-  unset WAYLAND_DISPLAY
+  wine_env_xvfb "$logs/xvfb.log"
 fi
 
 # A prefix of our own, made once; HOME stays out of it so that nothing lands in the user's.

@@ -185,6 +185,8 @@ struct TReflectCase {
   bool Nested;
   UINT Msg;
 };
+// Printed as its name: the test list shows the case so, and CTest names the test after it.
+void PrintTo(const TReflectCase& R, std::ostream* Os) { *Os << R.Name; }
 
 class Reflection : public ::testing::TestWithParam<TReflectCase> {};
 
@@ -226,8 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TReflectCase{"BoxNotify", true, WM_NOTIFY},
                       TReflectCase{"FormHScroll", false, WM_HSCROLL},
                       TReflectCase{"BoxVScroll", true, WM_VSCROLL},
-                      TReflectCase{"BoxCtlColor", true, WM_CTLCOLOREDIT}),
-    [](const ::testing::TestParamInfo<TReflectCase>& I) { return std::string(I.param.Name); });
+                      TReflectCase{"BoxCtlColor", true, WM_CTLCOLOREDIT}));
 
 TEST(Reflection, MenuCommandStaysWithTheContainer) {
   TOwned<THookForm> F(NewForm());

@@ -173,6 +173,8 @@ struct TParamsCase {
   bool ParentWindow;
   DWORD Set, Clear, ExSet;
 };
+// Printed as its name: the test list shows the case so, and CTest names the test after it.
+void PrintTo(const TParamsCase& P, std::ostream* Os) { *Os << P.Name; }
 
 class FormCreateParams : public ::testing::TestWithParam<TParamsCase> {};
 
@@ -207,8 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
         TParamsCase{"DialogHosted", bsDialog, true, Base | WS_CHILD | WS_POPUP | WS_CAPTION, 0,
                     WS_EX_DLGMODALFRAME},
         TParamsCase{"SizeableTop", bsSizeable, false, Base | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU,
-                    WS_CHILD | WS_POPUP, 0}),
-    [](const ::testing::TestParamInfo<TParamsCase>& I) { return std::string(I.param.Name); });
+                    WS_CHILD | WS_POPUP, 0}));
 
 TEST(FormCreateParams, DefaultPositionsLeaveTheSystemToChoose) {
   TOwned<THookForm> Host(NewForm());

@@ -390,6 +390,7 @@ public:
 
 struct ListKind {
   const char* Name;
+  // Printed as its name: the test list shows the case so, and CTest names the test after it.
   friend void PrintTo(const ListKind& K, std::ostream* Os) { *Os << K.Name; }
   TCustomListControl* (*Make)(TComponent*);
   std::vector<UINT>& (*SeenOf)(TCustomListControl*);
@@ -476,8 +477,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ListKind{"ListBox", &MakeSpy<TListBox>, &SeenOf<TListBox>, LB_ADDSTRING, LB_RESETCONTENT,
                                LB_GETCOUNT, LB_GETCURSEL},
                       ListKind{"ComboBox", &MakeSpy<TComboBox>, &SeenOf<TComboBox>, CB_ADDSTRING, CB_RESETCONTENT,
-                               CB_GETCOUNT, CB_GETCURSEL}),
-    [](const ::testing::TestParamInfo<ListKind>& I) { return String(I.param.Name); });
+                               CB_GETCOUNT, CB_GETCURSEL}));
 
 // ---------------------------------------------------------------------------------------------
 TEST(TrackBar, SetPosGoesThroughItsOwnWndProcOnlyWithAWindow) {
