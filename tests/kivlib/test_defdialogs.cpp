@@ -88,6 +88,7 @@ struct VerifyCase {
   bool Result;
   const char* Trace;
 };
+void PrintTo(const VerifyCase& C, std::ostream* Os) { *Os << C.Name; }
 
 class Verify : public Libraries, public ::testing::WithParamInterface<VerifyCase> {};
 
@@ -110,8 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         VerifyCase{"Refused", "PASSWORD.CPL", "0", false,
                    "DefaultVerifyPasswordDialog: verifypwd returned FALSE."},
         VerifyCase{"Accepted", "PASSWORD.CPL", "1", true,
-                   "DefaultVerifyPasswordDialog: verifypwd returned TRUE!"}),
-    [](const ::testing::TestParamInfo<VerifyCase>& I) { return std::string(I.param.Name); });
+                   "DefaultVerifyPasswordDialog: verifypwd returned TRUE!"}));
 
 TEST_F(Libraries, VerifyPassesTheOwnerToTheService) {
   Put("PASSWORD.CPL");
@@ -130,6 +130,7 @@ struct HotsCase {
   const char* KivHots;  // KIV_STUB_HOTS, or null: no KivHots.dll
   bool Present;
 };
+void PrintTo(const HotsCase& C, std::ostream* Os) { *Os << C.Name; }
 
 class Hots : public Libraries, public ::testing::WithParamInterface<HotsCase> {};
 
@@ -159,8 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HotsCase{"OnlyKivHots", nullptr, "1", true},
                       HotsCase{"BothAnswerNo", "0", "0", false},
                       HotsCase{"SageYesKivHotsNo", "1", "0", true},
-                      HotsCase{"SageNoKivHotsYes", "0", "1", true}),
-    [](const ::testing::TestParamInfo<HotsCase>& I) { return std::string(I.param.Name); });
+                      HotsCase{"SageNoKivHotsYes", "0", "1", true}));
 
 TEST_F(Libraries, NotifyHotsTellsEachPresentServiceOnce) {
   Put("Sage.DLL");

@@ -375,6 +375,7 @@ struct Misconfig {
   const char* Value;
   const char* Trace;
 };
+void PrintTo(const Misconfig& C, std::ostream* Os) { *Os << C.Name; }
 
 class Misconfigured : public Run, public ::testing::WithParamInterface<Misconfig> {};
 
@@ -402,8 +403,7 @@ INSTANTIATE_TEST_SUITE_P(
         Misconfig{"ConfigSaverForm", "", "KB_CONFIG", "TKbSaverForm",
                   "Config class doesn't descend from TKivDialog"},
         Misconfig{"ChangeSaverForm", "/a", "KB_CHANGE", "TKbSaverForm",
-                  "Change-password class doesn't descend from TKivDialog"}),
-    [](const ::testing::TestParamInfo<Misconfig>& I) { return std::string(I.param.Name); });
+                  "Change-password class doesn't descend from TKivDialog"}));
 
 // ---------------------------------------------------------------------------------------------
 // The main preview inside the preview host
@@ -415,6 +415,7 @@ struct PreviewCase {
   const char* Preview;  // the preview class, "" for the default preview window
   Road How;
 };
+void PrintTo(const PreviewCase& C, std::ostream* Os) { *Os << C.Name; }
 
 class MainPreview : public Run, public ::testing::WithParamInterface<PreviewCase> {
 protected:
@@ -509,8 +510,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PreviewCase{"FormProxyClosed", "TKbSaverForm", Road::CloseProxy},
                       PreviewCase{"DefaultHostDestroysArea", "", Road::DestroyArea},
                       PreviewCase{"DefaultHostDies", "", Road::HostExitsWithoutDestroying},
-                      PreviewCase{"DefaultClosed", "", Road::CloseProxy}),
-    [](const ::testing::TestParamInfo<PreviewCase>& I) { return std::string(I.param.Name); });
+                      PreviewCase{"DefaultClosed", "", Road::CloseProxy}));
 
 TEST_F(Run, PreviewFormThatCannotBeCreatedTakesItsProxyAway) {
   Env["KB_PREVIEW"] = "TKbThrowForm";
@@ -564,6 +564,7 @@ struct ParentCase {
   const char* Name;
   int X, Y, W, H;
 };
+void PrintTo(const ParentCase& C, std::ostream* Os) { *Os << C.Name; }
 
 class ConfigOverParent : public Run, public ::testing::WithParamInterface<ParentCase> {};
 
@@ -595,10 +596,7 @@ TEST_P(ConfigOverParent, IsCentredOnTheParentAndKeptOnScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Places, ConfigOverParent,
                          ::testing::Values(ParentCase{"Centred", 200, 150, 400, 300},
-                                           ParentCase{"Clamped", 800, 620, 220, 140}),
-                         [](const ::testing::TestParamInfo<ParentCase>& I) {
-                           return std::string(I.param.Name);
-                         });
+                                           ParentCase{"Clamped", 800, 620, 220, 140}));
 
 TEST_F(Run, ConfigWithoutSettingsSaysSoAndEndsTheRun) {
   Env["KB_CONFIG"] = "";
@@ -650,6 +648,7 @@ struct VerifyCase {
   bool Ends;
   const char* Trace;
 };
+void PrintTo(const VerifyCase& C, std::ostream* Os) { *Os << C.Name; }
 
 class VerifyPassword : public Run, public ::testing::WithParamInterface<VerifyCase> {
 protected:
@@ -700,8 +699,7 @@ INSTANTIATE_TEST_SUITE_P(
         VerifyCase{"Refused", true, "0", false,
                    "DefaultVerifyPasswordDialog: verifypwd returned FALSE."},
         VerifyCase{"Accepted", true, "1", true,
-                   "DefaultVerifyPasswordDialog: verifypwd returned TRUE!"}),
-    [](const ::testing::TestParamInfo<VerifyCase>& I) { return std::string(I.param.Name); });
+                   "DefaultVerifyPasswordDialog: verifypwd returned TRUE!"}));
 
 TEST_F(Run, VerifyPasswordDialogClassIsAPopupOverTheSaver) {
   SetText(HKEY_CURRENT_USER, kAppDefaults, "Version", "win98");
@@ -741,6 +739,7 @@ struct ChangeCase {
   bool StandIn;  // MPR.DLL beside the saver with the native load order
   const char* Change;  // KB_CHANGE
 };
+void PrintTo(const ChangeCase& C, std::ostream* Os) { *Os << C.Name; }
 
 class ChangePassword : public Run, public ::testing::WithParamInterface<ChangeCase> {};
 
@@ -778,10 +777,7 @@ TEST_P(ChangePassword, RunsOnceAndEndsTheRun) {
 INSTANTIATE_TEST_SUITE_P(Ways, ChangePassword,
                          ::testing::Values(ChangeCase{"SystemLibrary", false, nullptr},
                                            ChangeCase{"StandIn", true, nullptr},
-                                           ChangeCase{"DialogClass", true, "TKbDialog"}),
-                         [](const ::testing::TestParamInfo<ChangeCase>& I) {
-                           return std::string(I.param.Name);
-                         });
+                                           ChangeCase{"DialogClass", true, "TKbDialog"}));
 
 // ---------------------------------------------------------------------------------------------
 // The about box from the configuration dialog's system menu
