@@ -1,0 +1,419 @@
+// The value-bound check box and radio button and their controllers.
+#include "kivctl_viewer.h"
+
+#include <cctype>
+
+using kivctl::Designing;
+
+// =============================================================================================
+// Check box
+
+KIV_BEGIN_CLASS(TKivCheckBox, TCustomCheckBox)
+  KIV_PROP(Controller, Controller, SetController)
+  KIV_PROP(Alignment, Alignment, SetAlignment)
+  KIV_PROP(AllowGrayed, AllowGrayed, SetAllowGrayed)
+  KIV_PROP(Caption, Caption, SetCaption)
+  KIV_PROP_T(Color, Color, SetColor, ColorTypeInfo())
+  KIV_PROP(Ctl3D, Ctl3D, SetCtl3D)
+  KIV_PROP(Enabled, Enabled, SetEnabled)
+  KIV_PROP(Font, Font, SetFont)
+  KIV_PROP(ParentColor, ParentColor, SetParentColor)
+  KIV_PROP(ParentCtl3D, ParentCtl3D, SetParentCtl3D)
+  KIV_PROP(ParentFont, ParentFont, SetParentFont)
+  KIV_PROP(ParentShowHint, ParentShowHint, SetParentShowHint)
+  KIV_PROP(ShowHint, ShowHint, SetShowHint)
+  KIV_PROP(State, State, SetState)
+  KIV_PROP(TabOrder, TabOrder, SetTabOrder)
+  KIV_PROP(TabStop, TabStop, SetTabStop)
+  KIV_PROP(Visible, Visible, SetVisible)
+  KIV_PROP(OnClick, OnClick, OnClick)
+  KIV_PROP(OnEnter, OnEnter, OnEnter)
+  KIV_PROP(OnExit, OnExit, OnExit)
+  KIV_PROP(OnKeyDown, OnKeyDown, OnKeyDown)
+  KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
+  KIV_PROP(OnKeyUp, OnKeyUp, OnKeyUp)
+  KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
+  KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
+  KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
+KIV_END_CLASS
+
+TKivCheckBox::TKivCheckBox(TComponent* AOwner) : TCustomCheckBox(AOwner) {}
+
+void TKivCheckBox::SetController(TKivCheckBoxController* controller) {
+  kivctl::ViewerSetController(this, FController, controller, TValueNotifications{vnChange});
+}
+
+void TKivCheckBox::ValueChanged(TValueNotifications ns) {
+  if (FUpdating || !FController) return;
+  FUpdating = true;
+  if (ns.Contains(vnChange)) SetChecked(FController->GetChecked());
+  FUpdating = false;
+}
+
+void TKivCheckBox::Click() {
+  TCustomCheckBox::Click();
+  if (FController && !FUpdating && !Designing(this)) {
+    FUpdating = true;
+    FController->SetChecked(Checked());
+    FUpdating = false;
+  }
+}
+
+void TKivCheckBox::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && AComponent && AComponent == FController) FController = nullptr;
+  TCustomCheckBox::Notification(AComponent, Operation);
+}
+
+void TKivCheckBox::GetChildren(TGetChildProc Proc, TComponent*) {
+  kivctl::ReportOwnedController(this, FController, Proc);
+}
+
+TComponent* TKivCheckBox::GetChildOwner() { return this; }
+
+void TKivCheckBox::Loaded() {
+  TCustomCheckBox::Loaded();
+  if (auto* c = kivctl::OwnedController1<TKivCheckBoxController>(this)) SetController(c);
+}
+
+KIV_BEGIN_ABSTRACT_CLASS(TKivCheckBoxController, TKivValueViewerControllerAncestor)
+KIV_END_CLASS
+
+TKivCheckBoxController::TKivCheckBoxController(TComponent* AOwner)
+    : TKivValueViewerControllerAncestor(AOwner) {}
+
+void TKivCheckBoxController::SetViewer(TKivCheckBox* viewer) {
+  kivctl::ControllerSetViewer(this, FViewer, viewer);
+}
+
+bool TKivCheckBoxController::CanControlViewer(TComponent* viewer) {
+  return dynamic_cast<TKivCheckBox*>(viewer) != nullptr;
+}
+
+void TKivCheckBoxController::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && AComponent && AComponent == FViewer) FViewer = nullptr;
+  TKivValueViewerControllerAncestor::Notification(AComponent, Operation);
+}
+
+void TKivCheckBoxController::VNotify(TValueNotifications ns) {
+  TKivValueViewerControllerAncestor::VNotify(ns);
+  if (ns.Contains(vnLink)) ns << vnChange;
+  if (ns.Contains(vnChange) && FViewer) FViewer->ValueChanged(ns);
+}
+
+KIV_BEGIN_CLASS(TKivCheckBoxBooleanController, TKivCheckBoxController)
+KIV_END_CLASS
+
+TKivCheckBoxBooleanController::TKivCheckBoxBooleanController(TComponent* AOwner)
+    : TKivCheckBoxController(AOwner) {}
+
+void TKivCheckBoxBooleanController::SetValue(TKivValue* value) {
+  if (!value || dynamic_cast<TKivVCustomBoolean*>(value)) TKivCheckBoxController::SetValue(value);
+}
+
+void TKivCheckBoxBooleanController::VNotify(TValueNotifications ns) {
+  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomBoolean*>(FValue);
+  TKivCheckBoxController::VNotify(ns);
+}
+
+bool TKivCheckBoxBooleanController::GetChecked() {
+  return FTypedValue ? FTypedValue->GetValue() : false;
+}
+
+void TKivCheckBoxBooleanController::SetChecked(bool checked) {
+  if (FTypedValue && FViewer) FTypedValue->SetValue(checked);
+}
+
+// =============================================================================================
+// Radio button
+
+namespace {
+// Whether ch is the accelerator of caption: the character after a single '&'.
+bool IsAccelerator(char ch, const String& caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return std::toupper(static_cast<unsigned char>(caption[i + 1])) ==
+           std::toupper(static_cast<unsigned char>(ch));
+  }
+  return false;
+}
+}  // namespace
+
+KIV_BEGIN_CLASS(TNotifyRadioButton, TButtonControl)
+KIV_END_CLASS
+
+TNotifyRadioButton::TNotifyRadioButton(TComponent* AOwner) : TButtonControl(AOwner) {
+  FWidth = 113;
+  FHeight = 17;
+  SetControlStyle(TControlStyle{csSetCaption, csDoubleClicks});
+  FAlignment = taRightJustify;
+}
+
+void TNotifyRadioButton::SetChecked(bool checked) {
+  if (checked == FChecked) return;
+  FChecked = checked;
+  SetTabStop(checked);
+  if (!HandleAllocated()) return;
+  SendMessageA(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (checked) {
+    Changed();
+    Click();
+  }
+  StateChanged();
+}
+
+void TNotifyRadioButton::SetAlignment(TAlignment alignment) {
+  if (alignment == FAlignment) return;
+  FAlignment = alignment;
+  RecreateWnd();
+}
+
+void TNotifyRadioButton::StateChanged() {}
+
+void TNotifyRadioButton::CreateParams(TCreateParams& Params) {
+  TButtonControl::CreateParams(Params);
+  CreateSubClass(Params, "BUTTON");
+  Params.Style |= BS_RADIOBUTTON;
+  if (FAlignment == taLeftJustify) Params.Style |= BS_LEFTTEXT;
+}
+
+// The system always has the new-style controls, so the inherited creation serves.
+void TNotifyRadioButton::CreateWindowHandle(const TCreateParams& Params) {
+  TButtonControl::CreateWindowHandle(Params);
+}
+
+void TNotifyRadioButton::CreateWnd() {
+  TButtonControl::CreateWnd();
+  SendMessageA(Handle(), BM_SETCHECK, FChecked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TNotifyRadioButton::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case CM_CTL3DCHANGED:
+      RecreateWnd();
+      return;
+    case CM_DIALOGCHAR:
+      if (IsAccelerator(static_cast<char>(Message.WParam), Caption()) && CanFocus()) {
+        SetFocus();
+        Message.Result = 1;
+        return;
+      }
+      break;
+    case CN_COMMAND:
+      // A press that lost the focus on the way is no click.
+      if (ClicksDisabled()) return;
+      if (HIWORD(Message.WParam) == BN_CLICKED)
+        SetChecked(true);
+      else if (HIWORD(Message.WParam) == BN_DOUBLECLICKED)
+        DblClick();
+      return;
+  }
+  TButtonControl::WndProc(Message);
+}
+
+KIV_BEGIN_CLASS(TKivRadioButton, TNotifyRadioButton)
+  KIV_PROP(Controller, Controller, SetController)
+  KIV_PROP(Alignment, Alignment, SetAlignment)
+  KIV_PROP(Caption, Caption, SetCaption)
+  KIV_PROP_T(Color, Color, SetColor, ColorTypeInfo())
+  KIV_PROP(Ctl3D, Ctl3D, SetCtl3D)
+  KIV_PROP(Enabled, Enabled, SetEnabled)
+  KIV_PROP(Font, Font, SetFont)
+  KIV_PROP(ParentColor, ParentColor, SetParentColor)
+  KIV_PROP(ParentCtl3D, ParentCtl3D, SetParentCtl3D)
+  KIV_PROP(ParentFont, ParentFont, SetParentFont)
+  KIV_PROP(ParentShowHint, ParentShowHint, SetParentShowHint)
+  KIV_PROP(ShowHint, ShowHint, SetShowHint)
+  KIV_PROP(TabOrder, TabOrder, SetTabOrder)
+  KIV_PROP(TabStop, TabStop, SetTabStop)
+  KIV_PROP(Visible, Visible, SetVisible)
+  KIV_PROP(OnClick, OnClick, OnClick)
+  KIV_PROP(OnDblClick, OnDblClick, OnDblClick)
+  KIV_PROP(OnEnter, OnEnter, OnEnter)
+  KIV_PROP(OnExit, OnExit, OnExit)
+  KIV_PROP(OnKeyDown, OnKeyDown, OnKeyDown)
+  KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
+  KIV_PROP(OnKeyUp, OnKeyUp, OnKeyUp)
+  KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
+  KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
+  KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
+KIV_END_CLASS
+
+TKivRadioButton::TKivRadioButton(TComponent* AOwner) : TNotifyRadioButton(AOwner) {}
+
+void TKivRadioButton::SetController(TKivRadioButtonController* controller) {
+  kivctl::ViewerSetController(this, FController, controller, TValueNotifications{vnChange});
+}
+
+void TKivRadioButton::ValueChanged(TValueNotifications ns) {
+  if (FUpdating || !FController) return;
+  FUpdating = true;
+  if (ns.Contains(vnChange)) SetChecked(FController->GetChecked());
+  FUpdating = false;
+}
+
+void TKivRadioButton::StateChanged() {
+  TNotifyRadioButton::StateChanged();
+  if (FController && !FUpdating && !Designing(this)) {
+    FUpdating = true;
+    FController->SetChecked(FChecked);
+    FUpdating = false;
+  }
+}
+
+void TKivRadioButton::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && AComponent && AComponent == FController) FController = nullptr;
+  TNotifyRadioButton::Notification(AComponent, Operation);
+}
+
+void TKivRadioButton::GetChildren(TGetChildProc Proc, TComponent*) {
+  kivctl::ReportOwnedController(this, FController, Proc);
+}
+
+TComponent* TKivRadioButton::GetChildOwner() { return this; }
+
+void TKivRadioButton::Loaded() {
+  TNotifyRadioButton::Loaded();
+  if (auto* c = kivctl::OwnedController1<TKivRadioButtonController>(this)) SetController(c);
+}
+
+KIV_BEGIN_ABSTRACT_CLASS(TKivRadioButtonController, TKivValueViewerControllerAncestor)
+KIV_END_CLASS
+
+TKivRadioButtonController::TKivRadioButtonController(TComponent* AOwner)
+    : TKivValueViewerControllerAncestor(AOwner) {}
+
+void TKivRadioButtonController::SetViewer(TKivRadioButton* viewer) {
+  kivctl::ControllerSetViewer(this, FViewer, viewer);
+}
+
+bool TKivRadioButtonController::CanControlViewer(TComponent* viewer) {
+  return dynamic_cast<TKivRadioButton*>(viewer) != nullptr;
+}
+
+void TKivRadioButtonController::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && AComponent && AComponent == FViewer) FViewer = nullptr;
+  TKivValueViewerControllerAncestor::Notification(AComponent, Operation);
+}
+
+void TKivRadioButtonController::VNotify(TValueNotifications ns) {
+  TKivValueViewerControllerAncestor::VNotify(ns);
+  if (ns.Contains(vnLink)) ns << vnChange;
+  if (ns.Contains(vnChange) && FViewer) FViewer->ValueChanged(ns);
+}
+
+// ---------------------------------------------------------------------------------------------
+KIV_BEGIN_CLASS(TKivRadioButtonBooleanController, TKivRadioButtonController)
+  KIV_PROP(ForTruth, ForTruth, SetForTruth)
+KIV_END_CLASS
+
+TKivRadioButtonBooleanController::TKivRadioButtonBooleanController(TComponent* AOwner)
+    : TKivRadioButtonController(AOwner) {}
+
+void TKivRadioButtonBooleanController::SetValue(TKivValue* value) {
+  if (!value || dynamic_cast<TKivVBoolean*>(value)) TKivRadioButtonController::SetValue(value);
+}
+
+void TKivRadioButtonBooleanController::VNotify(TValueNotifications ns) {
+  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVBoolean*>(FValue);
+  TKivRadioButtonController::VNotify(ns);
+}
+
+bool TKivRadioButtonBooleanController::GetChecked() {
+  if (!FTypedValue) return !FForTruth;
+  return xor_(FTypedValue->GetValue(), FForTruth);
+}
+
+void TKivRadioButtonBooleanController::SetChecked(bool checked) {
+  if (FTypedValue && FViewer && checked) FTypedValue->SetValue(FForTruth);
+}
+
+void TKivRadioButtonBooleanController::SetForTruth(bool b) {
+  if (b == FForTruth) return;
+  FForTruth = b;
+  ValueNotification(TValueNotifications{vnChange});
+}
+
+String TKivRadioButtonBooleanController::GetTitle() {
+  return TKivRadioButtonController::GetTitle() + "->" + (FForTruth ? "True" : "False");
+}
+
+void TKivRadioButtonBooleanController::EnumControllersOfValue(TComponent* owner,
+                                                              TKivValue* value, TList* list) {
+  if (!dynamic_cast<TKivVBoolean*>(value)) return;
+  for (bool truth : {true, false}) {
+    auto* copy = dynamic_cast<TKivRadioButtonBooleanController*>(CreateCopy(owner));
+    if (!copy) continue;
+    copy->SetValue(value);
+    copy->FForTruth = truth;
+    if (list) list->Add(copy);
+  }
+}
+
+void TKivRadioButtonBooleanController::Assign(TPersistent* Source) {
+  TKivRadioButtonController::Assign(Source);
+  if (auto* source = dynamic_cast<TKivRadioButtonBooleanController*>(Source))
+    FForTruth = source->FForTruth;
+}
+
+// ---------------------------------------------------------------------------------------------
+KIV_BEGIN_CLASS(TKivRadioButtonIndexController, TKivRadioButtonController)
+  KIV_PROP(Index, Index, SetIndex)
+KIV_END_CLASS
+
+TKivRadioButtonIndexController::TKivRadioButtonIndexController(TComponent* AOwner)
+    : TKivRadioButtonController(AOwner) {}
+
+void TKivRadioButtonIndexController::SetValue(TKivValue* value) {
+  if (!value || dynamic_cast<TKivVCustomIndex*>(value)) TKivRadioButtonController::SetValue(value);
+}
+
+void TKivRadioButtonIndexController::VNotify(TValueNotifications ns) {
+  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomIndex*>(FValue);
+  TKivRadioButtonController::VNotify(ns);
+}
+
+bool TKivRadioButtonIndexController::GetChecked() {
+  return FTypedValue && FTypedValue->GetIndex() == FIndex;
+}
+
+void TKivRadioButtonIndexController::SetChecked(bool checked) {
+  if (!FTypedValue || !FViewer || !checked) return;
+  const int count = FTypedValue->GetRanges() ? FTypedValue->GetRanges()->Count() : 0;
+  if (FIndex >= 0 && FIndex < count) FTypedValue->SetIndex(FIndex);
+}
+
+void TKivRadioButtonIndexController::SetIndex(int i) {
+  if (i == FIndex) return;
+  FIndex = i;
+  ValueNotification(TValueNotifications{vnChange});
+}
+
+String TKivRadioButtonIndexController::GetTitle() {
+  String title = TKivRadioButtonController::GetTitle() + "->";
+  if (FIndex != -1) title += "Index" + IntToStr(FIndex + 1);
+  return title;
+}
+
+void TKivRadioButtonIndexController::EnumControllersOfValue(TComponent* owner, TKivValue* value,
+                                                            TList* list) {
+  auto* index = dynamic_cast<TKivVCustomIndex*>(value);
+  if (!index) return;
+  const int count = index->GetRanges() ? index->GetRanges()->Count() : 0;
+  for (int i = 0; i < count; ++i) {
+    auto* copy = dynamic_cast<TKivRadioButtonIndexController*>(CreateCopy(owner));
+    if (!copy) continue;
+    copy->SetValue(value);
+    copy->FIndex = i;
+    if (list) list->Add(copy);
+  }
+}
+
+void TKivRadioButtonIndexController::Assign(TPersistent* Source) {
+  TKivRadioButtonController::Assign(Source);
+  if (auto* source = dynamic_cast<TKivRadioButtonIndexController*>(Source))
+    FIndex = source->FIndex;
+}

@@ -1,0 +1,547 @@
+// The validating edit, the value-bound edit and up-down, the edit controllers and the
+// magnitude controller.
+#include "kivctl_viewer.h"
+
+#include <cstdint>
+
+#include "forms.h"
+
+using kivctl::Designing;
+
+// =============================================================================================
+// TNotifyEdit
+
+KIV_BEGIN_CLASS(TNotifyEdit, TCustomEdit)
+KIV_END_CLASS
+
+TNotifyEdit::TNotifyEdit(TComponent* AOwner) : TCustomEdit(AOwner) { FLastValidText = Text(); }
+
+TNotifyEdit::~TNotifyEdit() = default;
+
+void TNotifyEdit::SetInvalidityAllowed(TNotifyEditInvalidityAllowed v) {
+  if (v != FInvalidityAllowed) FInvalidityAllowed = v;
+}
+
+void TNotifyEdit::SetNotifyImmediacy(TNotifyEditNotifyImmediacy v) {
+  if (v == FNotifyImmediacy) return;
+  FNotifyImmediacy = v;
+  if (FChangePending && (v == niImmediate || !Focused())) ContentsChanged();
+}
+
+bool TNotifyEdit::ValidateOrChange(String& text) {
+  bool valid = true;
+  if (OnValidateOrChange) OnValidateOrChange(this, text, valid);
+  return valid;
+}
+
+void TNotifyEdit::UpdateValidity() {
+  String text = Text();
+  FValid = ValidateOrChange(text);
+  if (FValid) {
+    FChangePending = true;
+    FLastValidText = Text();
+    IndicateValidity();
+  } else if (FInvalidityAllowed != iaNever) {
+    IndicateValidity();
+  } else if (Text() != FLastValidText) {
+    if (HandleAllocated()) {
+      // Setting the text reports EN_UPDATE, which validates the restored text.
+      const int start = SelStart();
+      const int length = SelLength();
+      SetText(FLastValidText);
+      SetSelStart(start);
+      SetSelLength(length);
+    } else {
+      // Without a window nothing reports the restored text: judge it here.
+      SetText(FLastValidText);
+      UpdateValidity();
+    }
+  }
+}
+
+void TNotifyEdit::IndicateValidity() { TControl::SetColor(FValid ? FColor : FColorInvalid); }
+
+void TNotifyEdit::ContentsChanged() {
+  FChangePending = false;
+  if (OnChange) OnChange(this);
+}
+
+void TNotifyEdit::SetColor(TColor c) {
+  if (c == FColor) return;
+  FColor = c;
+  IndicateValidity();
+}
+
+void TNotifyEdit::SetColorInvalid(TColor c) {
+  if (c == FColorInvalid) return;
+  FColorInvalid = c;
+  IndicateValidity();
+}
+
+bool TNotifyEdit::IsDialogOkay() {
+  if (FValid) {
+    if (FChangePending) ContentsChanged();
+    return true;
+  }
+  SetFocus();
+  return false;
+}
+
+void TNotifyEdit::WndProc(TMessage& Message) {
+  if (Designing(this)) {
+    TCustomEdit::WndProc(Message);
+    return;
+  }
+  switch (Message.Msg) {
+    case CN_COMMAND:
+      if (HIWORD(Message.WParam) == EN_UPDATE) {
+        UpdateValidity();
+        if (FChangePending && (FNotifyImmediacy == niImmediate || !Focused())) ContentsChanged();
+      }
+      break;
+    case WM_KILLFOCUS: {
+      TButton* button =
+          dynamic_cast<TButton*>(FindControl(reinterpret_cast<HWND>(Message.WParam)));
+      FLeavingToCancel = button && button->ModalResult() == mrCancel;
+      break;
+    }
+    case CM_EXIT: {
+      const bool toCancel = FLeavingToCancel;
+      FLeavingToCancel = false;
+      TCustomEdit::WndProc(Message);
+      if (!FValid && FInvalidityAllowed != iaAlways &&
+          !(FInvalidityAllowed == iaInsideMainly && toCancel)) {
+        Message.Result = 0;
+        SetFocus();
+      } else if (FValid && FChangePending) {
+        ContentsChanged();
+      }
+      return;
+    }
+  }
+  TCustomEdit::WndProc(Message);
+}
+
+bool NotifyEditIsDialogOkayImplementation(TCustomForm* form) {
+  if (!form) return true;
+  for (int i = 0; i < form->ComponentCount(); ++i)
+    if (TNotifyEdit* edit = dynamic_cast<TNotifyEdit*>(form->Components(i)))
+      if (!edit->IsDialogOkay()) return false;
+  return true;
+}
+
+// =============================================================================================
+// TKivEdit
+
+KIV_BEGIN_CLASS(TKivEdit, TNotifyEdit)
+  KIV_PROP(Controller, Controller, SetController)
+  KIV_PROP(InvalidityAllowed, InvalidityAllowed, SetInvalidityAllowed)
+  KIV_PROP(NotifyImmediacy, NotifyImmediacy, SetNotifyImmediacy)
+  KIV_PROP(OnValidateOrChange, OnValidateOrChange, OnValidateOrChange)
+  KIV_PROP(OnChange, OnChange, OnChange)
+  KIV_PROP_T(Color, GetColor, SetColor, ColorTypeInfo())
+  KIV_PROP_T(ColorInvalid, ColorInvalid, SetColorInvalid, ColorTypeInfo())
+  KIV_PROP(AutoSelect, AutoSelect, SetAutoSelect)
+  KIV_PROP(AutoSize, AutoSize, SetAutoSize)
+  KIV_PROP(BorderStyle, BorderStyle, SetBorderStyle)
+  KIV_PROP(CharCase, CharCase, SetCharCase)
+  KIV_PROP(Ctl3D, Ctl3D, SetCtl3D)
+  KIV_PROP(Enabled, Enabled, SetEnabled)
+  KIV_PROP(Font, Font, SetFont)
+  KIV_PROP(HideSelection, HideSelection, SetHideSelection)
+  KIV_PROP(MaxLength, MaxLength, SetMaxLength)
+  KIV_PROP(OEMConvert, OEMConvert, SetOEMConvert)
+  KIV_PROP(ParentColor, ParentColor, SetParentColor)
+  KIV_PROP(ParentCtl3D, ParentCtl3D, SetParentCtl3D)
+  KIV_PROP(ParentFont, ParentFont, SetParentFont)
+  KIV_PROP(ParentShowHint, ParentShowHint, SetParentShowHint)
+  KIV_PROP(PasswordChar, PasswordChar, SetPasswordChar)
+  KIV_PROP(ReadOnly, ReadOnly, SetReadOnly)
+  KIV_PROP(ShowHint, ShowHint, SetShowHint)
+  KIV_PROP(TabOrder, TabOrder, SetTabOrder)
+  KIV_PROP(TabStop, TabStop, SetTabStop)
+  KIV_PROP(Visible, Visible, SetVisible)
+  KIV_PROP(OnClick, OnClick, OnClick)
+  KIV_PROP(OnDblClick, OnDblClick, OnDblClick)
+  KIV_PROP(OnEnter, OnEnter, OnEnter)
+  KIV_PROP(OnExit, OnExit, OnExit)
+  KIV_PROP(OnKeyDown, OnKeyDown, OnKeyDown)
+  KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
+  KIV_PROP(OnKeyUp, OnKeyUp, OnKeyUp)
+  KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
+  KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
+  KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
+KIV_END_CLASS
+
+TKivEdit::TKivEdit(TComponent* AOwner) : TNotifyEdit(AOwner) {}
+
+void TKivEdit::SetController(TKivEditController* controller) {
+  kivctl::ViewerSetController(this, FController, controller, TValueNotifications{vnRange, vnChange});
+}
+
+void TKivEdit::ValueChanged(TValueNotifications ns) {
+  if (FUpdating || !FController) return;
+  FUpdating = true;
+  if (ns.Contains(vnChange)) SetText(FController->GetText());
+  if (ns.Contains(vnRange) || ns.Contains(vnChange)) UpdateValidity();
+  FUpdating = false;
+}
+
+bool TKivEdit::ValidateOrChange(String& text) {
+  bool valid = TNotifyEdit::ValidateOrChange(text);
+  if (valid && FController) valid = FController->IsTextValid(text);
+  return valid;
+}
+
+void TKivEdit::ContentsChanged() {
+  TNotifyEdit::ContentsChanged();
+  if (FController && !FUpdating && !Designing(this)) {
+    FUpdating = true;
+    FController->SetText(Text());
+    FUpdating = false;
+  }
+}
+
+void TKivEdit::FixUpDown(TKivUpDown* upDown) {
+  if (!upDown || !FController) return;
+  int min = 0, max = 0, position = 0;
+  if (!FController->GetUpDown(min, max, position)) return;
+  const bool old = FUpdating;
+  FUpdating = true;
+  upDown->SetBoundsFromValue(min, max, position);
+  FUpdating = old;
+}
+
+void TKivEdit::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && AComponent && AComponent == FController) {
+    FController = nullptr;
+    if (!ComponentState().Contains(csDestroying)) Clear();
+  }
+  TNotifyEdit::Notification(AComponent, Operation);
+}
+
+void TKivEdit::GetChildren(TGetChildProc Proc, TComponent*) {
+  kivctl::ReportOwnedController(this, FController, Proc);
+}
+
+TComponent* TKivEdit::GetChildOwner() { return this; }
+
+void TKivEdit::Loaded() {
+  TNotifyEdit::Loaded();
+  if (TKivEditController* c = kivctl::OwnedController1<TKivEditController>(this)) SetController(c);
+}
+
+// =============================================================================================
+// TKivUpDown
+
+KIV_BEGIN_CLASS(TKivUpDown, TCustomUpDown)
+  KIV_PROP(Associate, MyGetAssociate, MySetAssociate)
+  KIV_PROP(AlignButton, AlignButton, SetAlignButton)
+  KIV_PROP(ArrowKeys, ArrowKeys, SetArrowKeys)
+  KIV_PROP(Enabled, Enabled, SetEnabled)
+  KIV_PROP(Hint, Hint, SetHint)
+  KIV_PROP(Increment, Increment, SetIncrement)
+  KIV_PROP(Orientation, Orientation, SetOrientation)
+  KIV_PROP(ParentShowHint, ParentShowHint, SetParentShowHint)
+  KIV_PROP(ShowHint, ShowHint, SetShowHint)
+  KIV_PROP(TabOrder, TabOrder, SetTabOrder)
+  KIV_PROP(TabStop, TabStop, SetTabStop)
+  KIV_PROP(Visible, Visible, SetVisible)
+  KIV_PROP(Wrap, Wrap, SetWrap)
+  KIV_PROP(OnChanging, OnChanging, OnChanging)
+  KIV_PROP(OnClick, OnClick, OnClick)
+  KIV_PROP(OnEnter, OnEnter, OnEnter)
+  KIV_PROP(OnExit, OnExit, OnExit)
+  KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
+  KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
+  KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
+KIV_END_CLASS
+
+TKivUpDown::TKivUpDown(TComponent* AOwner) : TCustomUpDown(AOwner) {}
+
+void TKivUpDown::MySetAssociate(TWinControl* control) {
+  SetAssociate(nullptr);
+  if (TKivEdit* edit = dynamic_cast<TKivEdit*>(control)) edit->FixUpDown(this);
+  SetAssociate(control);
+}
+
+namespace {
+int Low16(int v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF)); }
+}  // namespace
+
+void TKivUpDown::SetBoundsFromValue(int min, int max, int position) {
+  SetMin(Low16(min));
+  SetMax(Low16(max));
+  SetPosition(Low16(position));
+}
+
+void TKivUpDown::CreateWnd() {
+  if (TKivEdit* edit = dynamic_cast<TKivEdit*>(Associate())) edit->FixUpDown(this);
+  TCustomUpDown::CreateWnd();
+}
+
+// =============================================================================================
+// Edit controllers
+
+KIV_BEGIN_ABSTRACT_CLASS(TKivEditController, TKivValueViewerControllerAncestor)
+KIV_END_CLASS
+
+TKivEditController::TKivEditController(TComponent* AOwner)
+    : TKivValueViewerControllerAncestor(AOwner) {}
+
+bool TKivEditController::GetUpDown(int&, int&, int&) { return false; }
+
+void TKivEditController::SetViewer(TKivEdit* viewer) {
+  kivctl::ControllerSetViewer(this, FViewer, viewer);
+}
+
+bool TKivEditController::CanControlViewer(TComponent* viewer) {
+  return dynamic_cast<TKivEdit*>(viewer) != nullptr;
+}
+
+void TKivEditController::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && AComponent && AComponent == FViewer) FViewer = nullptr;
+  TKivValueViewerControllerAncestor::Notification(AComponent, Operation);
+}
+
+void TKivEditController::VNotify(TValueNotifications ns) {
+  TKivValueViewerControllerAncestor::VNotify(ns);
+  if (ns.Contains(vnLink)) ns << vnRange << vnChange;
+  if ((ns.Contains(vnRange) || ns.Contains(vnChange)) && FViewer) FViewer->ValueChanged(ns);
+}
+
+// ---------------------------------------------------------------------------------------------
+KIV_BEGIN_CLASS(TKivEditStringController, TKivEditController)
+KIV_END_CLASS
+
+TKivEditStringController::TKivEditStringController(TComponent* AOwner)
+    : TKivEditController(AOwner) {}
+
+void TKivEditStringController::SetValue(TKivValue* value) {
+  if (!value || dynamic_cast<TKivVCustomString*>(value)) TKivEditController::SetValue(value);
+}
+
+void TKivEditStringController::VNotify(TValueNotifications ns) {
+  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomString*>(FValue);
+  TKivEditController::VNotify(ns);
+}
+
+bool TKivEditStringController::IsTextValid(const String&) { return true; }
+
+String TKivEditStringController::GetText() {
+  return FTypedValue ? FTypedValue->GetValue() : String();
+}
+
+void TKivEditStringController::SetText(const String& text) {
+  if (FTypedValue) FTypedValue->SetValue(text);
+}
+
+// ---------------------------------------------------------------------------------------------
+KIV_BEGIN_CLASS(TKivEditIntegerController, TKivEditController)
+KIV_END_CLASS
+
+TKivEditIntegerController::TKivEditIntegerController(TComponent* AOwner)
+    : TKivEditController(AOwner) {}
+
+void TKivEditIntegerController::SetValue(TKivValue* value) {
+  if (!value || dynamic_cast<TKivVCustomInteger*>(value)) TKivEditController::SetValue(value);
+}
+
+void TKivEditIntegerController::VNotify(TValueNotifications ns) {
+  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomInteger*>(FValue);
+  TKivEditController::VNotify(ns);
+}
+
+bool TKivEditIntegerController::IsTextValid(const String& text) {
+  int n = 0;
+  if (!FTypedValue || !TryStrToInt(text, n)) return false;
+  return FTypedValue->GetMin() <= n && FTypedValue->GetMax() >= n;
+}
+
+bool TKivEditIntegerController::GetUpDown(int& min, int& max, int& position) {
+  if (!FTypedValue) return false;
+  min = FTypedValue->GetMin();
+  max = FTypedValue->GetMax();
+  position = FTypedValue->GetValue();
+  return true;
+}
+
+String TKivEditIntegerController::GetText() {
+  return FTypedValue ? IntToStr(FTypedValue->GetValue()) : String();
+}
+
+void TKivEditIntegerController::SetText(const String& text) {
+  int n = 0;
+  if (FTypedValue && TryStrToInt(text, n)) FTypedValue->SetValue(n);
+}
+
+// ---------------------------------------------------------------------------------------------
+namespace {
+std::uint32_t ChannelMask(int shift) {
+  return (shift >= 0 && shift < 32) ? (0xFFu << shift) : 0u;
+}
+}  // namespace
+
+KIV_BEGIN_CLASS(TKivEditColorController, TKivEditController)
+  KIV_PROP(BitShift, BitShift, SetBitShift)
+  KIV_PROP(ColorName, ColorName, SetColorName)
+KIV_END_CLASS
+
+TKivEditColorController::TKivEditColorController(TComponent* AOwner)
+    : TKivEditController(AOwner) {}
+
+void TKivEditColorController::SetValue(TKivValue* value) {
+  if (!value || dynamic_cast<TKivVColor*>(value)) TKivEditController::SetValue(value);
+}
+
+void TKivEditColorController::VNotify(TValueNotifications ns) {
+  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVColor*>(FValue);
+  TKivEditController::VNotify(ns);
+}
+
+TColor TKivEditColorController::SetColorChannel(TColor color, unsigned char channel) {
+  const std::uint32_t mask = ChannelMask(FBitShift);
+  const std::uint32_t bits = mask ? (std::uint32_t(channel) << FBitShift) : 0u;
+  return static_cast<TColor>(bits | (static_cast<std::uint32_t>(color) & ~mask));
+}
+
+unsigned char TKivEditColorController::GetColorChannel(TColor color) {
+  if (FBitShift < 0 || FBitShift > 31) return 0;
+  return static_cast<unsigned char>((static_cast<std::int32_t>(color) >> FBitShift) & 0xFF);
+}
+
+bool TKivEditColorController::IsTextValid(const String& text) {
+  const String current = FViewer ? FViewer->Text() : text;
+  int n = 0;
+  return TryStrToInt(current, n) && n >= 0 && n <= 255;
+}
+
+bool TKivEditColorController::GetUpDown(int& min, int& max, int& position) {
+  min = 0;
+  max = 255;
+  position = FTypedValue ? GetColorChannel(FTypedValue->GetValue()) : 128;
+  return true;
+}
+
+String TKivEditColorController::GetText() {
+  return FTypedValue ? IntToStr(GetColorChannel(FTypedValue->GetValue())) : String();
+}
+
+void TKivEditColorController::SetText(const String& text) {
+  int n = 0;
+  if (!FTypedValue || !TryStrToInt(text, n) || n < 0 || n > 255) return;
+  FTypedValue->SetValue(SetColorChannel(FTypedValue->GetValue(), static_cast<unsigned char>(n)));
+}
+
+void TKivEditColorController::SetBitShift(int shift) {
+  if (shift == FBitShift) return;
+  FBitShift = shift;
+  ValueNotification(TValueNotifications{vnChange});
+}
+
+void TKivEditColorController::Assign(TPersistent* Source) {
+  TKivEditController::Assign(Source);
+  if (TKivEditColorController* source = dynamic_cast<TKivEditColorController*>(Source)) {
+    FBitShift = source->FBitShift;
+    FColorName = source->FColorName;
+  }
+}
+
+String TKivEditColorController::GetTitle() {
+  return TKivEditController::GetTitle() + "->" + FColorName;
+}
+
+void TKivEditColorController::EnumControllersOfValue(TComponent* owner, TKivValue* value,
+                                                     TList* list) {
+  if (!dynamic_cast<TKivVColor*>(value)) return;
+  static const struct {
+    int shift;
+    const char* name;
+  } channels[] = {{0, "Red"}, {8, "Green"}, {16, "Blue"}};
+  for (const auto& ch : channels) {
+    TKivEditColorController* copy = dynamic_cast<TKivEditColorController*>(CreateCopy(owner));
+    if (!copy) continue;
+    copy->SetValue(value);
+    copy->FBitShift = ch.shift;
+    copy->FColorName = ch.name;
+    if (list) list->Add(copy);
+  }
+}
+
+// =============================================================================================
+// Magnitude controller
+
+KIV_BEGIN_CLASS(TKivEditIntegerMagnitudeController, TKivEditIntegerController)
+KIV_END_CLASS
+
+TKivEditIntegerMagnitudeController::TKivEditIntegerMagnitudeController(TComponent* AOwner)
+    : TKivEditIntegerController(AOwner) {}
+
+bool TKivEditIntegerMagnitudeController::Linked() const {
+  return FTypedValue && FUnitsController;
+}
+
+int TKivEditIntegerMagnitudeController::Multiplier() {
+  const int m = FUnitsController ? FUnitsController->GetValueMultiplier() : 1;
+  return m > 0 ? m : 1;
+}
+
+void TKivEditIntegerMagnitudeController::SetUnitsController(
+    TKivListBoxCustomUnitsController* units) {
+  if (units == FUnitsController) return;
+  FUnitsController = units;
+  if (units) units->FreeNotification(this);
+  VNotify(TValueNotifications{vnChange, vnRange});
+}
+
+void TKivEditIntegerMagnitudeController::Notification(TComponent* AComponent,
+                                                      TOperation Operation) {
+  if (Operation == opRemove && AComponent && AComponent == FUnitsController)
+    FUnitsController = nullptr;
+  TKivEditIntegerController::Notification(AComponent, Operation);
+}
+
+bool TKivEditIntegerMagnitudeController::CanControlViewer(TComponent* viewer) {
+  return dynamic_cast<TKivEdit*>(viewer) ||
+         dynamic_cast<TKivListBoxCustomUnitsController*>(viewer);
+}
+
+int TKivEditIntegerMagnitudeController::GetInteger() {
+  return FTypedValue ? FTypedValue->GetValue() : -1;
+}
+
+String TKivEditIntegerMagnitudeController::GetText() {
+  if (!Linked()) return String();
+  return IntToStr(FTypedValue->GetValue() / Multiplier());
+}
+
+bool TKivEditIntegerMagnitudeController::IsTextValid(const String& text) {
+  int n = 0;
+  if (!Linked() || !TryStrToInt(text, n)) return false;
+  const long long product = static_cast<long long>(n) * Multiplier();
+  return FTypedValue->GetMin() <= product && product <= FTypedValue->GetMax();
+}
+
+void TKivEditIntegerMagnitudeController::SetText(const String& text) {
+  int n = 0;
+  if (!Linked() || !TryStrToInt(text, n)) return;
+  const long long product = static_cast<long long>(n) * Multiplier();
+  if (product < INT32_MIN || product > INT32_MAX) return;
+  FTypedValue->SetValue(static_cast<int>(product));
+}
+
+bool TKivEditIntegerMagnitudeController::GetUpDown(int& min, int& max, int& position) {
+  if (!Linked()) return false;
+  const int m = Multiplier();
+  min = FTypedValue->GetMin() / m;
+  max = FTypedValue->GetMax() / m;
+  position = FTypedValue->GetValue() / m;
+  return true;
+}
+
+void TKivEditIntegerMagnitudeController::ViewUnitsChanged() {
+  if (!FViewer) return;
+  FViewer->ValueChanged(TValueNotifications{vnRange});
+  const String text = FViewer->Text();
+  if (IsTextValid(text)) SetText(text);
+}

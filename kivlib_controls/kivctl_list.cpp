@@ -1,0 +1,605 @@
+// Notifying list and combo boxes, their value-bound viewers, the list controllers and the
+// units controllers.
+#include "kivctl_viewer.h"
+
+#include <cstdint>
+
+using kivctl::Designing;
+
+namespace {
+
+bool IsListBoxContentMessage(UINT msg) {
+  switch (msg) {
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    case LB_DELETESTRING:
+    case LB_RESETCONTENT:
+    case LB_DIR:
+    case LB_ADDFILE:
+      return true;
+  }
+  return false;
+}
+
+bool IsComboBoxContentMessage(UINT msg) {
+  switch (msg) {
+    case CB_ADDSTRING:
+    case CB_DELETESTRING:
+    case CB_DIR:
+    case CB_INSERTSTRING:
+    case CB_RESETCONTENT:
+      return true;
+  }
+  return false;
+}
+
+constexpr WORD kSelChange = 1;  // LBN_SELCHANGE and CBN_SELCHANGE
+
+TObject* ColorObject(TColor c) {
+  return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(c));
+}
+TColor ObjectColor(TObject* o) {
+  return static_cast<TColor>(reinterpret_cast<std::intptr_t>(o));
+}
+
+}  // namespace
+
+// =============================================================================================
+// Notifying controls
+
+KIV_BEGIN_CLASS(TNotifyListBox, TCustomListBox)
+KIV_END_CLASS
+
+TNotifyListBox::TNotifyListBox(TComponent* AOwner) : TCustomListBox(AOwner) {}
+
+void TNotifyListBox::WndProc(TMessage& Message) {
+  if (Message.Msg == CN_COMMAND && HIWORD(Message.WParam) == kSelChange) {
+    SelectionChanged();
+  } else if (Message.Msg == WM_SETREDRAW) {
+    FRedrawSuspended = Message.WParam == 0;
+    if (!FRedrawSuspended && FChangePending) ContentsChanged();
+  } else if (IsListBoxContentMessage(Message.Msg)) {
+    TCustomListBox::WndProc(Message);
+    FChangePending = true;
+    if (!FRedrawSuspended) ContentsChanged();
+    return;
+  }
+  TCustomListBox::WndProc(Message);
+}
+
+void TNotifyListBox::ContentsChanged() {
+  FChangePending = false;
+  if (OnContentsChange) OnContentsChange(this);
+}
+
+void TNotifyListBox::SelectionChanged() {
+  if (OnSelectionChange) OnSelectionChange(this);
+}
+
+KIV_BEGIN_CLASS(TNotifyComboBox, TCustomComboBox)
+KIV_END_CLASS
+
+TNotifyComboBox::TNotifyComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {
+  SetStyle(csDropDownList);
+}
+
+void TNotifyComboBox::WndProc(TMessage& Message) {
+  if (Message.Msg == CN_COMMAND && HIWORD(Message.WParam) == kSelChange) {
+    SelectionChanged();
+  } else if (Message.Msg == WM_SETREDRAW) {
+    FRedrawSuspended = Message.WParam == 0;
+    if (!FRedrawSuspended && FChangePending) ContentsChanged();
+  } else if (IsComboBoxContentMessage(Message.Msg)) {
+    TCustomComboBox::WndProc(Message);
+    FChangePending = true;
+    if (!FRedrawSuspended) ContentsChanged();
+    return;
+  }
+  TCustomComboBox::WndProc(Message);
+}
+
+void TNotifyComboBox::ContentsChanged() {
+  FChangePending = false;
+  if (OnContentsChange) OnContentsChange(this);
+}
+
+void TNotifyComboBox::SelectionChanged() {
+  if (OnSelectionChange) OnSelectionChange(this);
+}
+
+// =============================================================================================
+// Viewers
+
+KIV_BEGIN_CLASS(TKivListBox, TNotifyListBox)
+  KIV_PROP(Controller, Controller, SetController)
+  KIV_PROP(Align, Align, SetAlign)
+  KIV_PROP(BorderStyle, BorderStyle, SetBorderStyle)
+  KIV_PROP_T(Color, Color, SetColor, ColorTypeInfo())
+  KIV_PROP(Columns, Columns, SetColumns)
+  KIV_PROP(Ctl3D, Ctl3D, SetCtl3D)
+  KIV_PROP(Enabled, Enabled, SetEnabled)
+  KIV_PROP(Font, Font, SetFont)
+  KIV_PROP(IntegralHeight, IntegralHeight, SetIntegralHeight)
+  KIV_PROP(ItemHeight, ItemHeight, SetItemHeight)
+  KIV_PROP(Items, Items, SetItems)
+  KIV_PROP(ParentColor, ParentColor, SetParentColor)
+  KIV_PROP(ParentCtl3D, ParentCtl3D, SetParentCtl3D)
+  KIV_PROP(ParentFont, ParentFont, SetParentFont)
+  KIV_PROP(ParentShowHint, ParentShowHint, SetParentShowHint)
+  KIV_PROP(ShowHint, ShowHint, SetShowHint)
+  KIV_PROP(Style, Style, SetStyle)
+  KIV_PROP(TabOrder, TabOrder, SetTabOrder)
+  KIV_PROP(TabStop, TabStop, SetTabStop)
+  KIV_PROP(TabWidth, TabWidth, SetTabWidth)
+  KIV_PROP(Visible, Visible, SetVisible)
+  KIV_PROP(OnClick, OnClick, OnClick)
+  KIV_PROP(OnDblClick, OnDblClick, OnDblClick)
+  KIV_PROP(OnEnter, OnEnter, OnEnter)
+  KIV_PROP(OnExit, OnExit, OnExit)
+  KIV_PROP(OnKeyDown, OnKeyDown, OnKeyDown)
+  KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
+  KIV_PROP(OnKeyUp, OnKeyUp, OnKeyUp)
+  KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
+  KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
+  KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
+KIV_END_CLASS
+
+TKivListBox::TKivListBox(TComponent* AOwner) : TNotifyListBox(AOwner) {}
+
+void TKivListBox::SetController(TKivListBoxController* controller) {
+  kivctl::ViewerSetController(this, FController, controller,
+                              TValueNotifications{vnRange, vnChange});
+}
+
+void TKivListBox::ValueChanged(TValueNotifications ns) {
+  if (FUpdating || !FController) return;
+  FUpdating = true;
+  if (ns.Contains(vnRange)) {
+    Items()->Clear();
+    const int n = FController->GetNumRanges();
+    for (int i = 0; i < n; ++i) Items()->Add(FController->GetRangeString(i));
+  }
+  if (ns.Contains(vnChange)) SetItemIndex(FController->GetItemIndex());
+  FUpdating = false;
+}
+
+void TKivListBox::ContentsChanged() {
+  TNotifyListBox::ContentsChanged();
+  if (FController && !FUpdating && !Designing(this)) {
+    FUpdating = true;
+    FController->SetContents(Items());
+    FUpdating = false;
+  }
+}
+
+void TKivListBox::SelectionChanged() {
+  TNotifyListBox::SelectionChanged();
+  if (FController && !FUpdating && !Designing(this)) {
+    FUpdating = true;
+    FController->SetItemIndex(ItemIndex());
+    FUpdating = false;
+  }
+}
+
+void TKivListBox::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && AComponent && AComponent == FController) {
+    FController = nullptr;
+    if (!ComponentState().Contains(csDestroying)) Items()->Clear();
+  }
+  TNotifyListBox::Notification(AComponent, Operation);
+}
+
+void TKivListBox::GetChildren(TGetChildProc Proc, TComponent*) {
+  kivctl::ReportOwnedController(this, FController, Proc);
+}
+
+TComponent* TKivListBox::GetChildOwner() { return this; }
+
+void TKivListBox::Loaded() {
+  TNotifyListBox::Loaded();
+  if (auto* c = kivctl::OwnedController1<TKivListBoxController>(this)) SetController(c);
+}
+
+KIV_BEGIN_CLASS(TKivComboBox, TNotifyComboBox)
+  KIV_PROP(Controller, Controller, SetController)
+  KIV_PROP_T(Color, Color, SetColor, ColorTypeInfo())
+  KIV_PROP(Ctl3D, Ctl3D, SetCtl3D)
+  KIV_PROP(DropDownCount, DropDownCount, SetDropDownCount)
+  KIV_PROP(Enabled, Enabled, SetEnabled)
+  KIV_PROP(Font, Font, SetFont)
+  KIV_PROP(ItemHeight, ItemHeight, SetItemHeight)
+  KIV_PROP(Items, Items, SetItems)
+  KIV_PROP(ParentColor, ParentColor, SetParentColor)
+  KIV_PROP(ParentCtl3D, ParentCtl3D, SetParentCtl3D)
+  KIV_PROP(ParentFont, ParentFont, SetParentFont)
+  KIV_PROP(ParentShowHint, ParentShowHint, SetParentShowHint)
+  KIV_PROP(ShowHint, ShowHint, SetShowHint)
+  KIV_PROP(Sorted, Sorted, SetSorted)
+  KIV_PROP(TabOrder, TabOrder, SetTabOrder)
+  KIV_PROP(TabStop, TabStop, SetTabStop)
+  KIV_PROP(Visible, Visible, SetVisible)
+  KIV_PROP(OnChange, OnChange, OnChange)
+  KIV_PROP(OnClick, OnClick, OnClick)
+  KIV_PROP(OnDblClick, OnDblClick, OnDblClick)
+  KIV_PROP(OnDropDown, OnDropDown, OnDropDown)
+  KIV_PROP(OnEnter, OnEnter, OnEnter)
+  KIV_PROP(OnExit, OnExit, OnExit)
+  KIV_PROP(OnKeyDown, OnKeyDown, OnKeyDown)
+  KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
+  KIV_PROP(OnKeyUp, OnKeyUp, OnKeyUp)
+KIV_END_CLASS
+
+TKivComboBox::TKivComboBox(TComponent* AOwner) : TNotifyComboBox(AOwner) {}
+
+void TKivComboBox::SetController(TKivListBoxController* controller) {
+  kivctl::ViewerSetController(this, FController, controller,
+                              TValueNotifications{vnRange, vnChange});
+}
+
+void TKivComboBox::ValueChanged(TValueNotifications ns) {
+  if (FUpdating || !FController) return;
+  FUpdating = true;
+  if (ns.Contains(vnRange)) {
+    Items()->Clear();
+    SetText("");
+    const int n = FController->GetNumRanges();
+    for (int i = 0; i < n; ++i) Items()->Add(FController->GetRangeString(i));
+  }
+  if (ns.Contains(vnChange)) SetItemIndex(FController->GetItemIndex());
+  FUpdating = false;
+}
+
+void TKivComboBox::ContentsChanged() {
+  TNotifyComboBox::ContentsChanged();
+  if (FController && !FUpdating && !Designing(this)) {
+    FUpdating = true;
+    FController->SetContents(Items());
+    FUpdating = false;
+  }
+}
+
+void TKivComboBox::SelectionChanged() {
+  TNotifyComboBox::SelectionChanged();
+  if (FController && !FUpdating && !Designing(this)) {
+    FUpdating = true;
+    FController->SetItemIndex(ItemIndex());
+    FUpdating = false;
+  }
+}
+
+void TKivComboBox::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && AComponent && AComponent == FController) {
+    FController = nullptr;
+    if (!ComponentState().Contains(csDestroying)) {
+      SetText("");
+      Items()->Clear();
+    }
+  }
+  TNotifyComboBox::Notification(AComponent, Operation);
+}
+
+void TKivComboBox::GetChildren(TGetChildProc Proc, TComponent*) {
+  kivctl::ReportOwnedController(this, FController, Proc);
+}
+
+TComponent* TKivComboBox::GetChildOwner() { return this; }
+
+void TKivComboBox::Loaded() {
+  TNotifyComboBox::Loaded();
+  if (auto* c = kivctl::OwnedController1<TKivListBoxController>(this)) SetController(c);
+}
+
+// =============================================================================================
+// List controllers
+
+KIV_BEGIN_ABSTRACT_CLASS(TKivListBoxController, TKivValueViewerControllerAncestor)
+KIV_END_CLASS
+
+TKivListBoxController::TKivListBoxController(TComponent* AOwner)
+    : TKivValueViewerControllerAncestor(AOwner) {}
+
+void TKivListBoxController::SetContents(TStrings*) {}
+
+void TKivListBoxController::SetItemIndex(int) {}
+
+bool TKivListBoxController::CanControlViewer(TComponent* viewer) {
+  return dynamic_cast<TKivListBox*>(viewer) || dynamic_cast<TKivComboBox*>(viewer);
+}
+
+void TKivListBoxController::SetViewer(TWinControl* control) {
+  if (control && (control == FListBox || control == FComboBox)) return;
+  if (!control && !FListBox && !FComboBox) return;
+  TKivListBox* listBox = dynamic_cast<TKivListBox*>(control);
+  TKivComboBox* comboBox = dynamic_cast<TKivComboBox*>(control);
+  // A controller owned by its viewer stays with it: unlinking frees it.
+  TComponent* oldViewer = FListBox ? static_cast<TComponent*>(FListBox) : FComboBox;
+  const bool ownedByOld = oldViewer && Owner() == oldViewer;
+  if (ownedByOld && control) return;
+  if (TKivListBox* old = FListBox) {
+    FListBox = nullptr;
+    old->SetController(nullptr);
+  }
+  if (TKivComboBox* old = FComboBox) {
+    FComboBox = nullptr;
+    old->SetController(nullptr);
+  }
+  if (ownedByOld) return;
+  FListBox = listBox;
+  FComboBox = comboBox;
+  if (FListBox) {
+    FListBox->FreeNotification(this);
+    FListBox->SetController(this);
+  }
+  if (FComboBox) {
+    FComboBox->FreeNotification(this);
+    FComboBox->SetController(this);
+  }
+}
+
+TWinControl* TKivListBoxController::GetViewer() const {
+  if (FListBox) return FListBox;
+  if (FComboBox) return FComboBox;
+  return nullptr;
+}
+
+void TKivListBoxController::SendChangedToView(TValueNotifications ns) {
+  if (FListBox)
+    FListBox->ValueChanged(ns);
+  else if (FComboBox)
+    FComboBox->ValueChanged(ns);
+}
+
+void TKivListBoxController::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && AComponent) {
+    if (AComponent == FListBox) FListBox = nullptr;
+    if (AComponent == FComboBox) FComboBox = nullptr;
+  }
+  TKivValueViewerControllerAncestor::Notification(AComponent, Operation);
+}
+
+void TKivListBoxController::VNotify(TValueNotifications ns) {
+  TKivValueViewerControllerAncestor::VNotify(ns);
+  if (ns.Contains(vnLink)) ns << vnRange << vnChange;
+  if (ns.Contains(vnRange) || ns.Contains(vnChange)) {
+    if (FListBox) FListBox->ValueChanged(ns);
+    if (FComboBox) FComboBox->ValueChanged(ns);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+KIV_BEGIN_CLASS(TKivListBoxIntegerController, TKivListBoxController)
+KIV_END_CLASS
+
+TKivListBoxIntegerController::TKivListBoxIntegerController(TComponent* AOwner)
+    : TKivListBoxController(AOwner) {}
+
+void TKivListBoxIntegerController::SetValue(TKivValue* value) {
+  if (!value || dynamic_cast<TKivVCustomInteger*>(value)) TKivListBoxController::SetValue(value);
+}
+
+void TKivListBoxIntegerController::VNotify(TValueNotifications ns) {
+  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomInteger*>(FValue);
+  TKivListBoxController::VNotify(ns);
+}
+
+int TKivListBoxIntegerController::GetNumRanges() {
+  return FTypedValue && FTypedValue->GetRanges() ? FTypedValue->GetRanges()->Count() : 0;
+}
+
+String TKivListBoxIntegerController::GetRangeString(int i) {
+  if (i < 0 || i >= GetNumRanges()) return String();
+  return FTypedValue->GetRanges()->GetItem(i)->GetCaption();
+}
+
+int TKivListBoxIntegerController::GetItemIndex() {
+  return FTypedValue ? FTypedValue->IndexFromInteger(FTypedValue->GetValue()) : -1;
+}
+
+void TKivListBoxIntegerController::SetItemIndex(int i) {
+  if (!FTypedValue || i < 0 || i >= GetNumRanges()) return;
+  FTypedValue->SetValue(FTypedValue->IntegerFromIndex(i));
+}
+
+// ---------------------------------------------------------------------------------------------
+KIV_BEGIN_CLASS(TKivListBoxBooleanController, TKivListBoxController)
+KIV_END_CLASS
+
+TKivListBoxBooleanController::TKivListBoxBooleanController(TComponent* AOwner)
+    : TKivListBoxController(AOwner) {}
+
+void TKivListBoxBooleanController::SetValue(TKivValue* value) {
+  if (!value || dynamic_cast<TKivVBoolean*>(value)) TKivListBoxController::SetValue(value);
+}
+
+void TKivListBoxBooleanController::VNotify(TValueNotifications ns) {
+  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVBoolean*>(FValue);
+  TKivListBoxController::VNotify(ns);
+}
+
+int TKivListBoxBooleanController::GetNumRanges() { return 2; }
+
+String TKivListBoxBooleanController::GetRangeString(int i) {
+  return i == 0 ? "false" : i == 1 ? "true" : "?";
+}
+
+int TKivListBoxBooleanController::GetItemIndex() {
+  if (!FTypedValue) return -1;
+  return FTypedValue->GetValue() ? 1 : 0;
+}
+
+void TKivListBoxBooleanController::SetItemIndex(int i) {
+  if (FTypedValue && i != -1) FTypedValue->SetValue(i == 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+KIV_BEGIN_CLASS(TKivListBoxIndexController, TKivListBoxController)
+KIV_END_CLASS
+
+TKivListBoxIndexController::TKivListBoxIndexController(TComponent* AOwner)
+    : TKivListBoxController(AOwner) {}
+
+void TKivListBoxIndexController::SetValue(TKivValue* value) {
+  if (!value || dynamic_cast<TKivVCustomIndex*>(value)) TKivListBoxController::SetValue(value);
+}
+
+void TKivListBoxIndexController::VNotify(TValueNotifications ns) {
+  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomIndex*>(FValue);
+  TKivListBoxController::VNotify(ns);
+}
+
+int TKivListBoxIndexController::GetNumRanges() {
+  return FTypedValue && FTypedValue->GetRanges() ? FTypedValue->GetRanges()->Count() : 0;
+}
+
+String TKivListBoxIndexController::GetRangeString(int i) {
+  if (i < 0 || i >= GetNumRanges()) return String();
+  return FTypedValue->GetRanges()->GetItem(i)->GetCaption();
+}
+
+int TKivListBoxIndexController::GetItemIndex() {
+  return FTypedValue ? FTypedValue->GetIndex() : -1;
+}
+
+void TKivListBoxIndexController::SetItemIndex(int i) {
+  if (FTypedValue) FTypedValue->SetIndex(i);
+}
+
+// ---------------------------------------------------------------------------------------------
+KIV_BEGIN_CLASS(TKivListBoxColorController, TKivListBoxController)
+KIV_END_CLASS
+
+TKivListBoxColorController::TKivListBoxColorController(TComponent* AOwner)
+    : TKivListBoxController(AOwner), FColorList(new TStringList()), FColorListName("cols") {}
+
+TKivListBoxColorController::~TKivListBoxColorController() { delete FColorList; }
+
+void TKivListBoxColorController::SetValue(TKivValue* value) {
+  if (!value || dynamic_cast<TKivVColor*>(value)) TKivListBoxController::SetValue(value);
+}
+
+void TKivListBoxColorController::VNotify(TValueNotifications ns) {
+  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVColor*>(FValue);
+  TKivListBoxController::VNotify(ns);
+}
+
+int TKivListBoxColorController::GetNumRanges() { return FColorList->Count(); }
+
+String TKivListBoxColorController::GetRangeString(int i) {
+  if (i < 0 || i >= FColorList->Count()) return String();
+  return FColorList->Strings(i);
+}
+
+int TKivListBoxColorController::GetItemIndex() {
+  if (!FTypedValue) return -1;
+  const TColor colour = FTypedValue->GetValue();
+  int found = -1;
+  for (int i = 0; i < FColorList->Count(); ++i)
+    if (ObjectColor(FColorList->Objects(i)) == colour) found = i;
+  return found;
+}
+
+void TKivListBoxColorController::SetItemIndex(int i) {
+  if (!FTypedValue || i < 0 || i >= FColorList->Count()) return;
+  FTypedValue->SetValue(ObjectColor(FColorList->Objects(i)));
+}
+
+String TKivListBoxColorController::GetTitle() {
+  return TKivListBoxController::GetTitle() + "->" + FColorListName;
+}
+
+void TKivListBoxColorController::AddColor(TColor color, const String& name) {
+  FColorList->AddObject(name, ColorObject(color));
+}
+
+KIV_BEGIN_CLASS(TKivListBoxRGBColorController, TKivListBoxColorController)
+KIV_END_CLASS
+
+TKivListBoxRGBColorController::TKivListBoxRGBColorController(TComponent* AOwner)
+    : TKivListBoxColorController(AOwner) {
+  FColorListName = "VGACols";
+  static const struct {
+    const char* name;
+    int r, g, b;
+  } colours[] = {
+      {"Black", 0, 0, 0},        {"Maroon", 128, 0, 0},    {"Green", 0, 128, 0},
+      {"Olive", 128, 128, 0},    {"Navy", 0, 0, 128},      {"Purple", 128, 0, 128},
+      {"Teal", 0, 128, 128},     {"Gray", 128, 128, 128},  {"Silver", 192, 192, 192},
+      {"Red", 255, 0, 0},        {"Lime", 0, 255, 0},      {"Yellow", 255, 255, 0},
+      {"Blue", 0, 0, 255},       {"Fuchsia", 255, 0, 255}, {"Aqua", 0, 255, 255},
+      {"LtGray", 192, 192, 192}, {"DkGray", 128, 128, 128}, {"White", 255, 255, 255},
+  };
+  for (const auto& c : colours) AddColor(c.b * 65536 + c.g * 256 + c.r, c.name);
+}
+
+// =============================================================================================
+// Units controllers
+
+KIV_BEGIN_ABSTRACT_CLASS(TKivListBoxCustomUnitsController, TKivListBoxController)
+  KIV_PROP(MagnitudeController, MagnitudeController, SetMagnitudeController)
+KIV_END_CLASS
+
+TKivListBoxCustomUnitsController::TKivListBoxCustomUnitsController(TComponent* AOwner)
+    : TKivListBoxController(AOwner) {}
+
+void TKivListBoxCustomUnitsController::SetMagnitudeController(
+    TKivEditIntegerMagnitudeController* m) {
+  if (m == FMagnitudeController) return;
+  if (TKivEditIntegerMagnitudeController* old = FMagnitudeController) {
+    FMagnitudeController = nullptr;
+    old->SetUnitsController(nullptr);
+  }
+  FMagnitudeController = m;
+  if (m) {
+    m->SetUnitsController(this);
+    m->FreeNotification(this);
+  }
+}
+
+void TKivListBoxCustomUnitsController::SetValue(TKivValue*) {}
+
+void TKivListBoxCustomUnitsController::Notification(TComponent* AComponent,
+                                                    TOperation Operation) {
+  if (Operation == opRemove && AComponent && AComponent == FMagnitudeController)
+    FMagnitudeController = nullptr;
+  TKivListBoxController::Notification(AComponent, Operation);
+}
+
+KIV_BEGIN_CLASS(TKivListBoxTwoUnitsController, TKivListBoxCustomUnitsController)
+  KIV_PROP(Units1, Units1, SetUnits1)
+  KIV_PROP(Units10, Units10, SetUnits10)
+  KIV_PROP(Units10Value, Units10Value, SetUnits10Value)
+KIV_END_CLASS
+
+TKivListBoxTwoUnitsController::TKivListBoxTwoUnitsController(TComponent* AOwner)
+    : TKivListBoxCustomUnitsController(AOwner) {}
+
+void TKivListBoxTwoUnitsController::SetUnits10Value(int n) {
+  if (n > 0) FUnits10Value = n;
+}
+
+int TKivListBoxTwoUnitsController::GetNumRanges() { return 2; }
+
+String TKivListBoxTwoUnitsController::GetRangeString(int i) {
+  return i == 0 ? FUnits1 : i == 1 ? FUnits10 : String();
+}
+
+int TKivListBoxTwoUnitsController::GetItemIndex() {
+  if (FItemIndexCache == -1 && FMagnitudeController) {
+    const int n = FMagnitudeController->GetInteger();
+    if (n != -1) {
+      FItemIndexCache = n >= FUnits10Value ? 1 : 0;
+      SendChangedToView(TValueNotifications{vnChange});
+    }
+  }
+  return FItemIndexCache;
+}
+
+void TKivListBoxTwoUnitsController::SetItemIndex(int i) {
+  if (i == -1) return;
+  FItemIndexCache = i;
+  if (FMagnitudeController) FMagnitudeController->ViewUnitsChanged();
+}
+
+int TKivListBoxTwoUnitsController::GetValueMultiplier() {
+  return GetItemIndex() == 1 ? FUnits10Value : 1;
+}
