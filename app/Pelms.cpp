@@ -1,6 +1,8 @@
 // The project unit of Pelms.scr: the form classes by name, and the entry point.
 #include <windows.h>
 
+#include "active.h"
+#include "config.h"
 #include "forms.h"
 #include "main.h"
 #include "saver.h"
@@ -11,7 +13,9 @@ namespace {
 struct TRegisterFormClasses {
   TRegisterFormClasses() {
     RegisterClass(TMainForm::StaticClass());
+    RegisterClass(TConfigForm::StaticClass());
     RegisterClass(TSaverForm::StaticClass());
+    RegisterClass(TActiveForm::StaticClass());
   }
 } RegisterFormClasses;
 
