@@ -59,9 +59,7 @@ TTrackBar::TTrackBar(TComponent* AOwner) : TWinControl(AOwner) {
   FWidth = 150;
   FHeight = 45;
   FTabStop = true;
-  FParentColor = false;
-  FColor = clBtnFace;
-  Brush()->SetColor(clBtnFace);
+  SetOwnColor(clBtnFace);
 }
 
 void TTrackBar::CreateParams(TCreateParams& Params) {
@@ -149,17 +147,9 @@ void TTrackBar::SetOrientation(TTrackBarOrientation Value) {
   RecreateWnd();
 }
 
-void TTrackBar::SetTickStyle(TTickStyle Value) {
-  if (Value == FTickStyle) return;
-  FTickStyle = Value;
-  RecreateWnd();
-}
+void TTrackBar::SetTickStyle(TTickStyle Value) { SetCreationValue(FTickStyle, Value); }
 
-void TTrackBar::SetTickMarks(TTickMark Value) {
-  if (Value == FTickMarks) return;
-  FTickMarks = Value;
-  RecreateWnd();
-}
+void TTrackBar::SetTickMarks(TTickMark Value) { SetCreationValue(FTickMarks, Value); }
 
 void TTrackBar::Changed() {
   if (OnChange) OnChange(this);
@@ -285,23 +275,11 @@ void TCustomUpDown::SetIncrement(int Value) {
   }
 }
 
-void TCustomUpDown::SetArrowKeys(bool Value) {
-  if (Value == FArrowKeys) return;
-  FArrowKeys = Value;
-  RecreateWnd();
-}
+void TCustomUpDown::SetArrowKeys(bool Value) { SetCreationValue(FArrowKeys, Value); }
 
-void TCustomUpDown::SetWrap(bool Value) {
-  if (Value == FWrap) return;
-  FWrap = Value;
-  RecreateWnd();
-}
+void TCustomUpDown::SetWrap(bool Value) { SetCreationValue(FWrap, Value); }
 
-void TCustomUpDown::SetOrientation(TUDOrientation Value) {
-  if (Value == FOrientation) return;
-  FOrientation = Value;
-  RecreateWnd();
-}
+void TCustomUpDown::SetOrientation(TUDOrientation Value) { SetCreationValue(FOrientation, Value); }
 
 void TCustomUpDown::SetAssociate(TWinControl* Value) {
   if (Value == this) Value = nullptr;
@@ -369,9 +347,7 @@ TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner) {
   FControlStyle.Include(csAcceptsControls);
   FVisible = false;
   FAlign = alClient;
-  FParentColor = false;
-  FColor = clBtnFace;
-  Brush()->SetColor(clBtnFace);
+  SetOwnColor(clBtnFace);
 }
 
 TTabSheet::~TTabSheet() {
@@ -438,9 +414,7 @@ TPageControl::TPageControl(TComponent* AOwner) : TWinControl(AOwner) {
   FHeight = 193;
   FTabStop = true;
   FControlStyle.Include(csAcceptsControls);
-  FParentColor = false;
-  FColor = clBtnFace;
-  Brush()->SetColor(clBtnFace);
+  SetOwnColor(clBtnFace);
 }
 
 TPageControl::~TPageControl() {

@@ -743,6 +743,12 @@ void TWinControl::AlignControls(TControl*, TRect& Rect) {
   }
 }
 
+void TWinControl::SetOwnColor(TColor Value) {
+  FParentColor = false;
+  FColor = Value;
+  FBrush->SetColor(Value);
+}
+
 void TWinControl::RecreateWnd() {
   if (FHandle) Perform(CM_RECREATEWND);
 }
@@ -1327,18 +1333,12 @@ TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {
 }
 
 TGraphicControl::~TGraphicControl() {
-  TControlCanvas* C = FCanvas;
-  FCanvas = nullptr;
-  TObject::Free(C);
+  FreeAndNil(FCanvas);
 }
 
 void TGraphicControl::PaintControl(HDC DC) {
   if (!DC) return;
-  FCanvas->BindDC(DC);
-  struct TUnbind {
-    TControlCanvas* C;
-    ~TUnbind() { C->BindDC(nullptr); }
-  } Unbind{FCanvas};
+  TControlCanvas::TBinding Bound(FCanvas, DC);
   Paint();
 }
 
@@ -1351,17 +1351,11 @@ TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 TCustomControl::~TCustomControl() {
-  TControlCanvas* C = FCanvas;
-  FCanvas = nullptr;
-  TObject::Free(C);
+  FreeAndNil(FCanvas);
 }
 
 void TCustomControl::PaintWindow(HDC DC) {
-  FCanvas->BindDC(DC);
-  struct TUnbind {
-    TControlCanvas* C;
-    ~TUnbind() { C->BindDC(nullptr); }
-  } Unbind{FCanvas};
+  TControlCanvas::TBinding Bound(FCanvas, DC);
   Paint();
 }
 

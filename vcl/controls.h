@@ -228,6 +228,18 @@ public:
   // The window whose DC the canvas holds (null when it holds none of its own).
   HWND DCWindow() const { return FWindowDCOwner; }
 
+  // Binds a paint DC for as long as it lives.
+  class TBinding {
+  public:
+    TBinding(TControlCanvas* ACanvas, HDC DC) : FCanvas(ACanvas) { FCanvas->BindDC(DC); }
+    ~TBinding() { FCanvas->BindDC(nullptr); }
+    TBinding(const TBinding&) = delete;
+    TBinding& operator=(const TBinding&) = delete;
+
+  private:
+    TControlCanvas* FCanvas;
+  };
+
 protected:
   void CreateHandle() override;
 
@@ -497,6 +509,15 @@ protected:
   void ParentColorChanged() override;
   // Performs CN_KEYDOWN / CN_CHAR pre-processing for dialog keys and characters.
   void DoKeyPreprocess(TMessage& Message);
+  // The setter of a value the window is created with: a change makes the window again.
+  template <class T>
+  void SetCreationValue(T& Field, T Value) {
+    if (Value == Field) return;
+    Field = Value;
+    RecreateWnd();
+  }
+  // A colour of the control's own (not its parent's), also on its brush.
+  void SetOwnColor(TColor Value);
 
   HWND FHandle = nullptr;
   WNDPROC FDefWndProc = nullptr;

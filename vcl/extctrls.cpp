@@ -117,9 +117,7 @@ TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
   FControlStyle.Include(csAcceptsControls).Include(csSetCaption).Include(csOpaque);
   FWidth = 185;
   FHeight = 41;
-  FParentColor = false;
-  FColor = clBtnFace;
-  Brush()->SetColor(clBtnFace);
+  SetOwnColor(clBtnFace);
 }
 
 void TCustomPanel::CreateParams(TCreateParams& Params) {
@@ -235,8 +233,4 @@ void TCustomPanel::SetBorderWidth(int Value) {
   Invalidate();
 }
 
-void TCustomPanel::SetBorderStyle(TBorderStyle Value) {
-  if (Value == FBorderStyle) return;
-  FBorderStyle = Value;
-  RecreateWnd();
-}
+void TCustomPanel::SetBorderStyle(TBorderStyle Value) { SetCreationValue(FBorderStyle, Value); }

@@ -50,6 +50,26 @@ void ApplicationExceptionProc(Exception& E) {
     Application->ShowException(&E);
 }
 
+// A form or data module reads its own resource; only the plain classes (RootAncestor, Plain)
+// may go without one.
+void ReadOwnResource(TComponent* Instance, const TMetaClass* RootAncestor,
+                     const TMetaClass* Plain) {
+  if (InitInheritedComponent(Instance, RootAncestor)) return;
+  const TMetaClass* C = Instance->ClassType();
+  if (C != RootAncestor && C != Plain)
+    throw EResNotFound(Format("Resource %s not found", UpperCase(Instance->ClassName()).c_str()));
+}
+
+// The OnDestroy of a form or data module; what it throws goes to the application.
+void CallOnDestroy(const TNotifyEvent& Handler, TObject* Sender) {
+  if (!Handler) return;
+  try {
+    Handler(Sender);
+  } catch (...) {
+    if (Application) Application->HandleException(Sender);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -125,18 +145,14 @@ void TCustomForm::Init() {
 TCustomForm::~TCustomForm() {
   if (Screen) Screen->RemoveForm(this);
   if (Application && Application->FMainForm == this) Application->FMainForm = nullptr;
-  TControlCanvas* C = FCanvas;
-  FCanvas = nullptr;
-  TObject::Free(C);
+  FreeAndNil(FCanvas);
   FreeAndNil(FIcon);
 }
 
 void TCustomForm::ReadResourceStep() {
   TWinControl::ReadResourceStep();
   if (FCreatingNew) return;
-  if (!InitInheritedComponent(this, TForm::StaticClass()) &&
-      ClassType() != TForm::StaticClass() && ClassType() != TCustomForm::StaticClass())
-    throw EResNotFound(Format("Resource %s not found", UpperCase(ClassName()).c_str()));
+  ReadOwnResource(this, TForm::StaticClass(), TCustomForm::StaticClass());
 }
 
 void TCustomForm::AfterConstruction() {
@@ -146,13 +162,7 @@ void TCustomForm::AfterConstruction() {
 
 void TCustomForm::BeforeDestruction() {
   Destroying();
-  if (OnDestroy) {
-    try {
-      OnDestroy(this);
-    } catch (...) {
-      if (Application) Application->HandleException(this);
-    }
-  }
+  CallOnDestroy(OnDestroy, this);
   TWinControl::BeforeDestruction();
 }
 
@@ -259,11 +269,7 @@ void TCustomForm::DestroyWindowHandle() {
 }
 
 void TCustomForm::PaintWindow(HDC DC) {
-  FCanvas->BindDC(DC);
-  struct TUnbind {
-    TControlCanvas* C;
-    ~TUnbind() { C->BindDC(nullptr); }
-  } Unbind{FCanvas};
+  TControlCanvas::TBinding Bound(FCanvas, DC);
   Paint();
 }
 
@@ -578,9 +584,7 @@ TDataModule::~TDataModule() {
 void TDataModule::ReadResourceStep() {
   TComponent::ReadResourceStep();
   if (FCreatingNew) return;
-  if (!InitInheritedComponent(this, TDataModule::StaticClass()) &&
-      ClassType() != TDataModule::StaticClass())
-    throw EResNotFound(Format("Resource %s not found", UpperCase(ClassName()).c_str()));
+  ReadOwnResource(this, TDataModule::StaticClass(), TDataModule::StaticClass());
 }
 
 void TDataModule::AfterConstruction() {
@@ -590,13 +594,7 @@ void TDataModule::AfterConstruction() {
 
 void TDataModule::BeforeDestruction() {
   Destroying();
-  if (OnDestroy) {
-    try {
-      OnDestroy(this);
-    } catch (...) {
-      if (Application) Application->HandleException(this);
-    }
-  }
+  CallOnDestroy(OnDestroy, this);
   TComponent::BeforeDestruction();
 }
 

@@ -8,15 +8,17 @@
 
 namespace {
 
-// The colours of a reflected WM_CTLCOLOR*: the control's font colour on its brush.
-void AnswerCtlColor(TWinControl* Control, TMessage& Message) {
+// Answers a reflected WM_CTLCOLOR* (or, with Base 0, one sent to the control itself) with the
+// control's font colour on its brush; any other message is left, and false returned.
+bool AnswerCtlColor(TWinControl* Control, TMessage& Message, UINT Base = CN_BASE) {
+  if (Message.Msg < Base + WM_CTLCOLORMSGBOX || Message.Msg > Base + WM_CTLCOLORSTATIC)
+    return false;
   HDC DC = reinterpret_cast<HDC>(Message.WParam);
   SetTextColor(DC, ColorToRGB(Control->Font()->Color()));
   SetBkColor(DC, ColorToRGB(Control->Brush()->Color()));
   Message.Result = reinterpret_cast<LRESULT>(Control->Brush()->Handle());
+  return true;
 }
-
-bool IsCtlColor(UINT Msg) { return Msg >= CN_CTLCOLORMSGBOX && Msg <= CN_CTLCOLORSTATIC; }
 
 // The reader finds these classes by name also where no published field declares them.
 const bool Registered = [] {
@@ -229,9 +231,7 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner) {
   FWidth = 121;
   FHeight = 21;
   FTabStop = true;
-  FParentColor = false;
-  FColor = clWindow;
-  Brush()->SetColor(clWindow);
+  SetOwnColor(clWindow);
 }
 
 void TCustomEdit::CreateParams(TCreateParams& Params) {
@@ -262,10 +262,7 @@ void TCustomEdit::Dispatch(TMessage& Message) {
     if (HIWORD(Message.WParam) == EN_CHANGE) Change();
     return;
   }
-  if (IsCtlColor(Message.Msg)) {
-    AnswerCtlColor(this, Message);
-    return;
-  }
+  if (AnswerCtlColor(this, Message)) return;
   TWinControl::Dispatch(Message);
 }
 
@@ -340,29 +337,13 @@ void TCustomEdit::SetPasswordChar(char Value) {
   }
 }
 
-void TCustomEdit::SetCharCase(TEditCharCase Value) {
-  if (Value == FCharCase) return;
-  FCharCase = Value;
-  RecreateWnd();
-}
+void TCustomEdit::SetCharCase(TEditCharCase Value) { SetCreationValue(FCharCase, Value); }
 
-void TCustomEdit::SetBorderStyle(TBorderStyle Value) {
-  if (Value == FBorderStyle) return;
-  FBorderStyle = Value;
-  RecreateWnd();
-}
+void TCustomEdit::SetBorderStyle(TBorderStyle Value) { SetCreationValue(FBorderStyle, Value); }
 
-void TCustomEdit::SetHideSelection(bool Value) {
-  if (Value == FHideSelection) return;
-  FHideSelection = Value;
-  RecreateWnd();
-}
+void TCustomEdit::SetHideSelection(bool Value) { SetCreationValue(FHideSelection, Value); }
 
-void TCustomEdit::SetOEMConvert(bool Value) {
-  if (Value == FOEMConvert) return;
-  FOEMConvert = Value;
-  RecreateWnd();
-}
+void TCustomEdit::SetOEMConvert(bool Value) { SetCreationValue(FOEMConvert, Value); }
 
 // ---------------------------------------------------------------------------------------------
 // Memos
@@ -502,23 +483,11 @@ void TCustomMemo::Dispatch(TMessage& Message) {
   TCustomEdit::Dispatch(Message);
 }
 
-void TCustomMemo::SetAlignment(TAlignment Value) {
-  if (Value == FAlignment) return;
-  FAlignment = Value;
-  RecreateWnd();
-}
+void TCustomMemo::SetAlignment(TAlignment Value) { SetCreationValue(FAlignment, Value); }
 
-void TCustomMemo::SetScrollBars(TScrollStyle Value) {
-  if (Value == FScrollBars) return;
-  FScrollBars = Value;
-  RecreateWnd();
-}
+void TCustomMemo::SetScrollBars(TScrollStyle Value) { SetCreationValue(FScrollBars, Value); }
 
-void TCustomMemo::SetWordWrap(bool Value) {
-  if (Value == FWordWrap) return;
-  FWordWrap = Value;
-  RecreateWnd();
-}
+void TCustomMemo::SetWordWrap(bool Value) { SetCreationValue(FWordWrap, Value); }
 
 // ---------------------------------------------------------------------------------------------
 // Buttons
@@ -554,10 +523,7 @@ void TButtonControl::WndProc(TMessage& Message) {
 void TButtonControl::CreateWnd() { TWinControl::CreateWnd(); }
 
 void TButtonControl::Dispatch(TMessage& Message) {
-  if (IsCtlColor(Message.Msg)) {
-    AnswerCtlColor(this, Message);
-    return;
-  }
+  if (AnswerCtlColor(this, Message)) return;
   TWinControl::Dispatch(Message);
 }
 
@@ -724,11 +690,7 @@ void TCustomCheckBox::Toggle() {
   }
 }
 
-void TCustomCheckBox::SetAlignment(TAlignment Value) {
-  if (Value == FAlignment) return;
-  FAlignment = Value;
-  RecreateWnd();
-}
+void TCustomCheckBox::SetAlignment(TAlignment Value) { SetCreationValue(FAlignment, Value); }
 
 void TCustomCheckBox::Dispatch(TMessage& Message) {
   if (Message.Msg == CN_COMMAND) {
@@ -794,11 +756,7 @@ void TRadioButton::SetChecked(bool Value) {
   }
 }
 
-void TRadioButton::SetAlignment(TAlignment Value) {
-  if (Value == FAlignment) return;
-  FAlignment = Value;
-  RecreateWnd();
-}
+void TRadioButton::SetAlignment(TAlignment Value) { SetCreationValue(FAlignment, Value); }
 
 void TRadioButton::Dispatch(TMessage& Message) {
   if (Message.Msg == CN_COMMAND) {
@@ -896,9 +854,7 @@ TCustomListControl::TCustomListControl(TComponent* AOwner, const TListMessages* 
     : TWinControl(AOwner), FMsgs(AMsgs), FItems(nullptr), FStore(new TKivListStore) {
   FItems = new TListStrings(this);
   FTabStop = true;
-  FParentColor = false;
-  FColor = clWindow;
-  Brush()->SetColor(clWindow);
+  SetOwnColor(clWindow);
 }
 
 TCustomListControl::~TCustomListControl() {
@@ -1071,17 +1027,7 @@ void TCustomListBox::CreateParams(TCreateParams& Params) {
   if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
-void TCustomListBox::SetBorderStyle(TBorderStyle Value) {
-  if (Value == FBorderStyle) return;
-  FBorderStyle = Value;
-  RecreateWnd();
-}
-
-void TCustomListBox::SetSorted(bool Value) {
-  if (Value == FSorted) return;
-  FSorted = Value;
-  RecreateWnd();
-}
+void TCustomListBox::SetBorderStyle(TBorderStyle Value) { SetCreationValue(FBorderStyle, Value); }
 
 void TCustomListBox::Dispatch(TMessage& Message) {
   if (Message.Msg == CN_COMMAND) {
@@ -1094,10 +1040,7 @@ void TCustomListBox::Dispatch(TMessage& Message) {
     }
     return;
   }
-  if (IsCtlColor(Message.Msg)) {
-    AnswerCtlColor(this, Message);
-    return;
-  }
+  if (AnswerCtlColor(this, Message)) return;
   TCustomListControl::Dispatch(Message);
 }
 
@@ -1161,17 +1104,7 @@ void TCustomComboBox::CreateWnd() {
   if (FMaxLength > 0) SendMessageA(Handle(), CB_LIMITTEXT, FMaxLength, 0);
 }
 
-void TCustomComboBox::SetStyle(TComboBoxStyle Value) {
-  if (Value == FStyle) return;
-  FStyle = Value;
-  RecreateWnd();
-}
-
-void TCustomComboBox::SetSorted(bool Value) {
-  if (Value == FSorted) return;
-  FSorted = Value;
-  RecreateWnd();
-}
+void TCustomComboBox::SetStyle(TComboBoxStyle Value) { SetCreationValue(FStyle, Value); }
 
 void TCustomComboBox::SetMaxLength(int Value) {
   if (Value < 0) Value = 0;
@@ -1202,14 +1135,8 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
     }
     return;
   }
-  if (IsCtlColor(Message.Msg)) {
-    AnswerCtlColor(this, Message);
-    return;
-  }
-  if (Message.Msg >= WM_CTLCOLORMSGBOX && Message.Msg <= WM_CTLCOLORSTATIC) {
-    AnswerCtlColor(this, Message);  // from the combo's own edit and list
-    return;
-  }
+  // Reflected, or from the combo's own edit and list.
+  if (AnswerCtlColor(this, Message) || AnswerCtlColor(this, Message, 0)) return;
   TCustomListControl::Dispatch(Message);
 }
 

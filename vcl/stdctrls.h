@@ -287,6 +287,11 @@ public:
   int ItemIndex();
   void SetItemIndex(int Value);  // no selection notice
   void Clear() { FItems->Clear(); }
+  int ItemHeight() const { return FItemHeight; }
+  void SetItemHeight(int Value) { FItemHeight = Value; }
+  // Sorted is a window style: a change makes the window again.
+  bool Sorted() const { return FSorted; }
+  void SetSorted(bool Value) { SetCreationValue(FSorted, Value); }
 
   // The message numbers of this kind of list.
   struct TListMessages {
@@ -300,6 +305,9 @@ protected:
   void CreateWnd() override;
   void DestroyWnd() override;
   void DefaultHandler(TMessage& Message) override;
+
+  int FItemHeight = 16;
+  bool FSorted = false;
 
 private:
   const TListMessages* FMsgs;
@@ -318,10 +326,6 @@ public:
   void SetColumns(int Value) { FColumns = Value; }
   bool IntegralHeight() const { return FIntegralHeight; }
   void SetIntegralHeight(bool Value) { FIntegralHeight = Value; }
-  int ItemHeight() const { return FItemHeight; }
-  void SetItemHeight(int Value) { FItemHeight = Value; }
-  bool Sorted() const { return FSorted; }
-  void SetSorted(bool Value);
   TListBoxStyle Style() const { return FStyle; }
   void SetStyle(TListBoxStyle Value) { FStyle = Value; }
   int TabWidth() const { return FTabWidth; }
@@ -335,8 +339,6 @@ private:
   TBorderStyle FBorderStyle = bsSingle;
   int FColumns = 0;
   bool FIntegralHeight = false;
-  int FItemHeight = 16;
-  bool FSorted = false;
   TListBoxStyle FStyle = lbStandard;
   int FTabWidth = 0;
 };
@@ -356,10 +358,6 @@ public:
   void SetStyle(TComboBoxStyle Value);
   int DropDownCount() const { return FDropDownCount; }
   void SetDropDownCount(int Value) { FDropDownCount = Value; }
-  int ItemHeight() const { return FItemHeight; }
-  void SetItemHeight(int Value) { FItemHeight = Value; }
-  bool Sorted() const { return FSorted; }
-  void SetSorted(bool Value);
   int MaxLength() const { return FMaxLength; }
   void SetMaxLength(int Value);
 
@@ -376,8 +374,6 @@ protected:
 private:
   TComboBoxStyle FStyle = csDropDown;
   int FDropDownCount = 8;
-  int FItemHeight = 16;
-  bool FSorted = false;
   int FMaxLength = 0;
 };
 
