@@ -1,6 +1,7 @@
 // The saver form under real input (SendInput) on a full-screen window: the mouse threshold,
 // buttons and keys, the active configuration, deactivation, WM_CLOSE and SC_CLOSE, the
-// password on the 9x family only after the delay, and watched child windows.
+// password on the 9x family only after the delay, the grace after a display change, and
+// watched child windows.
 #include "ka_fixtures/ka_support.h"
 
 #include "extctrls.h"
@@ -133,6 +134,38 @@ TEST_F(FullRun, MoveAtThresholdStaysOnePixelMoreCloses) {
   ExpectStays();
   EXPECT_TRUE(KaContains(KaReadFile(Log), "Mouse movement, but it wasn't enough to be a problem."));
   ASSERT_TRUE(KaMoveTo(kOrigin.x + 6, kOrigin.y + 9));
+  ExpectClosed();
+  EXPECT_TRUE(KaContains(KaReadFile(Log), "Full mouse move: closing..."));
+}
+
+// After a change of display mode, movement does not count for 3000 ms, and then the next 4
+// moves are swallowed with a countdown; only the fifth closes.
+TEST_F(FullRun, DisplayChangeGivesTheMouseAGrace) {
+  KaSysValues::Put(svMouseThreshold, 10);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const size_t Mark = KaReadFile(Log).size();  // Start's own swallowed move is traced
+  const auto Since = [&] { return KaReadFile(Log).substr(Mark); };
+  SendMessageA(F->Handle(), WM_DISPLAYCHANGE, 24, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN),
+                                                             GetSystemMetrics(SM_CYSCREEN)));
+  const DWORD Changed = GetTickCount();
+  for (int I = 1; I <= 3; ++I) {  // far beyond the threshold, within the 3000 ms
+    ASSERT_TRUE(KaMoveTo(kOrigin.x + 50 * I, kOrigin.y));
+    KaPump(100);
+  }
+  ASSERT_LT(GetTickCount() - Changed, 2500u);
+  EXPECT_TRUE(Alive());
+  EXPECT_FALSE(KaContains(Since(), "recent mode-change")) << "counted within the grace";
+  KaPump(3100 - static_cast<int>(GetTickCount() - Changed));
+  for (int Left = 3; Left >= 0; --Left) {
+    ASSERT_TRUE(KaMoveTo(kOrigin.x + 200 + 20 * Left, kOrigin.y + 100));
+    KaPump(100);
+    ASSERT_TRUE(Alive()) << Left;
+    EXPECT_TRUE(KaContains(Since(),
+                           "Mouse movement, but we guzzled it because of that recent mode-change. " +
+                               std::to_string(Left) + " left."))
+        << Left;
+  }
+  ASSERT_TRUE(KaMoveTo(kOrigin.x + 300, kOrigin.y + 100));
   ExpectClosed();
   EXPECT_TRUE(KaContains(KaReadFile(Log), "Full mouse move: closing..."));
 }

@@ -150,3 +150,30 @@ inline void KaKey(WORD Vk) {
   In[1].ki.dwFlags = KEYEVENTF_KEYUP;
   SendInput(2, In, sizeof(INPUT));
 }
+
+// A script run from a thread timer, one step per tick, so that it also runs inside modal
+// loops (ShowModal, the move loop, message boxes); it stops when a step gives false.
+inline std::function<bool(int)>& KaScript() {
+  static std::function<bool(int)> Script;
+  return Script;
+}
+inline int& KaScriptStep() {
+  static int Step = 0;
+  return Step;
+}
+inline void CALLBACK KaScriptTick(HWND, UINT, UINT_PTR Id, DWORD) {
+  if (!KaScript() || !KaScript()(KaScriptStep()++)) KillTimer(nullptr, Id);
+}
+inline UINT_PTR KaStartScript(std::function<bool(int)> Script, UINT Ms = 50) {
+  KaScript() = std::move(Script);
+  KaScriptStep() = 0;
+  return SetTimer(nullptr, 0, Ms, &KaScriptTick);
+}
+
+// A left click in the middle of a window.
+inline void KaClickOn(HWND Wnd) {
+  RECT R;
+  GetWindowRect(Wnd, &R);
+  KaMoveTo((R.left + R.right) / 2, (R.top + R.bottom) / 2);
+  KaClick(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+}
