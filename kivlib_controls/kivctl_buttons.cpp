@@ -3,8 +3,6 @@
 
 #include <cctype>
 
-using kivctl::Designing;
-
 // =============================================================================================
 // Check box
 
@@ -52,28 +50,11 @@ void TKivCheckBox::ValueChanged(TValueNotifications ns) {
 
 void TKivCheckBox::Click() {
   TCustomCheckBox::Click();
-  if (FController && !FUpdating && !Designing(this)) {
-    FUpdating = true;
-    FController->SetChecked(Checked());
-    FUpdating = false;
-  }
+  kivctl::HandToController(this, FController, FUpdating,
+                           [&] { FController->SetChecked(Checked()); });
 }
 
-void TKivCheckBox::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent && AComponent == FController) FController = nullptr;
-  TCustomCheckBox::Notification(AComponent, Operation);
-}
-
-void TKivCheckBox::GetChildren(TGetChildProc Proc, TComponent*) {
-  kivctl::ReportOwnedController(this, FController, Proc);
-}
-
-TComponent* TKivCheckBox::GetChildOwner() { return this; }
-
-void TKivCheckBox::Loaded() {
-  TCustomCheckBox::Loaded();
-  if (auto* c = kivctl::OwnedController1<TKivCheckBoxController>(this)) SetController(c);
-}
+KIVCTL_VIEWER_LINKS(TKivCheckBox, TCustomCheckBox, TKivCheckBoxController, )
 
 KIV_BEGIN_ABSTRACT_CLASS(TKivCheckBoxController, TKivValueViewerControllerAncestor)
 KIV_END_CLASS
@@ -81,18 +62,7 @@ KIV_END_CLASS
 TKivCheckBoxController::TKivCheckBoxController(TComponent* AOwner)
     : TKivValueViewerControllerAncestor(AOwner) {}
 
-void TKivCheckBoxController::SetViewer(TKivCheckBox* viewer) {
-  kivctl::ControllerSetViewer(this, FViewer, viewer);
-}
-
-bool TKivCheckBoxController::CanControlViewer(TComponent* viewer) {
-  return dynamic_cast<TKivCheckBox*>(viewer) != nullptr;
-}
-
-void TKivCheckBoxController::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent && AComponent == FViewer) FViewer = nullptr;
-  TKivValueViewerControllerAncestor::Notification(AComponent, Operation);
-}
+KIVCTL_CONTROLLER_LINKS(TKivCheckBoxController, TKivCheckBox)
 
 void TKivCheckBoxController::VNotify(TValueNotifications ns) {
   TKivValueViewerControllerAncestor::VNotify(ns);
@@ -106,14 +76,7 @@ KIV_END_CLASS
 TKivCheckBoxBooleanController::TKivCheckBoxBooleanController(TComponent* AOwner)
     : TKivCheckBoxController(AOwner) {}
 
-void TKivCheckBoxBooleanController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVCustomBoolean*>(value)) TKivCheckBoxController::SetValue(value);
-}
-
-void TKivCheckBoxBooleanController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomBoolean*>(FValue);
-  TKivCheckBoxController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivCheckBoxBooleanController, TKivCheckBoxController, TKivVCustomBoolean)
 
 bool TKivCheckBoxBooleanController::GetChecked() {
   return FTypedValue ? FTypedValue->GetValue() : false;
@@ -257,28 +220,11 @@ void TKivRadioButton::ValueChanged(TValueNotifications ns) {
 
 void TKivRadioButton::StateChanged() {
   TNotifyRadioButton::StateChanged();
-  if (FController && !FUpdating && !Designing(this)) {
-    FUpdating = true;
-    FController->SetChecked(FChecked);
-    FUpdating = false;
-  }
+  kivctl::HandToController(this, FController, FUpdating,
+                           [&] { FController->SetChecked(FChecked); });
 }
 
-void TKivRadioButton::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent && AComponent == FController) FController = nullptr;
-  TNotifyRadioButton::Notification(AComponent, Operation);
-}
-
-void TKivRadioButton::GetChildren(TGetChildProc Proc, TComponent*) {
-  kivctl::ReportOwnedController(this, FController, Proc);
-}
-
-TComponent* TKivRadioButton::GetChildOwner() { return this; }
-
-void TKivRadioButton::Loaded() {
-  TNotifyRadioButton::Loaded();
-  if (auto* c = kivctl::OwnedController1<TKivRadioButtonController>(this)) SetController(c);
-}
+KIVCTL_VIEWER_LINKS(TKivRadioButton, TNotifyRadioButton, TKivRadioButtonController, )
 
 KIV_BEGIN_ABSTRACT_CLASS(TKivRadioButtonController, TKivValueViewerControllerAncestor)
 KIV_END_CLASS
@@ -286,18 +232,7 @@ KIV_END_CLASS
 TKivRadioButtonController::TKivRadioButtonController(TComponent* AOwner)
     : TKivValueViewerControllerAncestor(AOwner) {}
 
-void TKivRadioButtonController::SetViewer(TKivRadioButton* viewer) {
-  kivctl::ControllerSetViewer(this, FViewer, viewer);
-}
-
-bool TKivRadioButtonController::CanControlViewer(TComponent* viewer) {
-  return dynamic_cast<TKivRadioButton*>(viewer) != nullptr;
-}
-
-void TKivRadioButtonController::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent && AComponent == FViewer) FViewer = nullptr;
-  TKivValueViewerControllerAncestor::Notification(AComponent, Operation);
-}
+KIVCTL_CONTROLLER_LINKS(TKivRadioButtonController, TKivRadioButton)
 
 void TKivRadioButtonController::VNotify(TValueNotifications ns) {
   TKivValueViewerControllerAncestor::VNotify(ns);
@@ -313,14 +248,7 @@ KIV_END_CLASS
 TKivRadioButtonBooleanController::TKivRadioButtonBooleanController(TComponent* AOwner)
     : TKivRadioButtonController(AOwner) {}
 
-void TKivRadioButtonBooleanController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVBoolean*>(value)) TKivRadioButtonController::SetValue(value);
-}
-
-void TKivRadioButtonBooleanController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVBoolean*>(FValue);
-  TKivRadioButtonController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivRadioButtonBooleanController, TKivRadioButtonController, TKivVBoolean)
 
 bool TKivRadioButtonBooleanController::GetChecked() {
   if (!FTypedValue) return !FForTruth;
@@ -367,14 +295,7 @@ KIV_END_CLASS
 TKivRadioButtonIndexController::TKivRadioButtonIndexController(TComponent* AOwner)
     : TKivRadioButtonController(AOwner) {}
 
-void TKivRadioButtonIndexController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVCustomIndex*>(value)) TKivRadioButtonController::SetValue(value);
-}
-
-void TKivRadioButtonIndexController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomIndex*>(FValue);
-  TKivRadioButtonController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivRadioButtonIndexController, TKivRadioButtonController, TKivVCustomIndex)
 
 bool TKivRadioButtonIndexController::GetChecked() {
   return FTypedValue && FTypedValue->GetIndex() == FIndex;

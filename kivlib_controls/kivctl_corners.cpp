@@ -279,28 +279,11 @@ bool TKivCorners::AreHotServicesRunning() {
 
 void TKivCorners::Changed() {
   TNotifyCorners::Changed();
-  if (FController && !FUpdating && !Designing(this)) {
-    FUpdating = true;
-    FController->SetCornersString(GetStringFromCorners());
-    FUpdating = false;
-  }
+  kivctl::HandToController(this, FController, FUpdating,
+                           [&] { FController->SetCornersString(GetStringFromCorners()); });
 }
 
-void TKivCorners::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent && AComponent == FController) FController = nullptr;
-  TNotifyCorners::Notification(AComponent, Operation);
-}
-
-void TKivCorners::GetChildren(TGetChildProc Proc, TComponent*) {
-  kivctl::ReportOwnedController(this, FController, Proc);
-}
-
-TComponent* TKivCorners::GetChildOwner() { return this; }
-
-void TKivCorners::Loaded() {
-  TNotifyCorners::Loaded();
-  if (auto* c = kivctl::OwnedController1<TKivCornersController>(this)) SetController(c);
-}
+KIVCTL_VIEWER_LINKS(TKivCorners, TNotifyCorners, TKivCornersController, )
 
 // =============================================================================================
 // Controllers
@@ -313,23 +296,12 @@ TKivCornersController::TKivCornersController(TComponent* AOwner)
 
 bool TKivCornersController::AreHotServicesRunning() { return GetHots(); }
 
-void TKivCornersController::SetViewer(TKivCorners* viewer) {
-  kivctl::ControllerSetViewer(this, FViewer, viewer);
-}
-
-bool TKivCornersController::CanControlViewer(TComponent* viewer) {
-  return dynamic_cast<TKivCorners*>(viewer) != nullptr;
-}
+KIVCTL_CONTROLLER_LINKS(TKivCornersController, TKivCorners)
 
 void TKivCornersController::VNotify(TValueNotifications ns) {
   TKivValueViewerControllerAncestor::VNotify(ns);
   if (ns.Contains(vnLink)) ns << vnChange;
   if (ns.Contains(vnChange) && FViewer) FViewer->ValueChanged(ns);
-}
-
-void TKivCornersController::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent && AComponent == FViewer) FViewer = nullptr;
-  TKivValueViewerControllerAncestor::Notification(AComponent, Operation);
 }
 
 bool TKivCornersController::GetHots() {
@@ -348,14 +320,7 @@ KIV_END_CLASS
 TKivCornersStringController::TKivCornersStringController(TComponent* AOwner)
     : TKivCornersController(AOwner) {}
 
-void TKivCornersStringController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVCustomString*>(value)) TKivCornersController::SetValue(value);
-}
-
-void TKivCornersStringController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomString*>(FValue);
-  TKivCornersController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivCornersStringController, TKivCornersController, TKivVCustomString)
 
 String TKivCornersStringController::GetCornersString() {
   if (!FTypedValue) return "----";

@@ -195,11 +195,7 @@ bool TKivEdit::ValidateOrChange(String& text) {
 
 void TKivEdit::ContentsChanged() {
   TNotifyEdit::ContentsChanged();
-  if (FController && !FUpdating && !Designing(this)) {
-    FUpdating = true;
-    FController->SetText(Text());
-    FUpdating = false;
-  }
+  kivctl::HandToController(this, FController, FUpdating, [&] { FController->SetText(Text()); });
 }
 
 void TKivEdit::FixUpDown(TKivUpDown* upDown) {
@@ -212,24 +208,7 @@ void TKivEdit::FixUpDown(TKivUpDown* upDown) {
   FUpdating = old;
 }
 
-void TKivEdit::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent && AComponent == FController) {
-    FController = nullptr;
-    if (!ComponentState().Contains(csDestroying)) Clear();
-  }
-  TNotifyEdit::Notification(AComponent, Operation);
-}
-
-void TKivEdit::GetChildren(TGetChildProc Proc, TComponent*) {
-  kivctl::ReportOwnedController(this, FController, Proc);
-}
-
-TComponent* TKivEdit::GetChildOwner() { return this; }
-
-void TKivEdit::Loaded() {
-  TNotifyEdit::Loaded();
-  if (TKivEditController* c = kivctl::OwnedController1<TKivEditController>(this)) SetController(c);
-}
+KIVCTL_VIEWER_LINKS(TKivEdit, TNotifyEdit, TKivEditController, Clear())
 
 // =============================================================================================
 // TKivUpDown
@@ -291,18 +270,7 @@ TKivEditController::TKivEditController(TComponent* AOwner)
 
 bool TKivEditController::GetUpDown(int&, int&, int&) { return false; }
 
-void TKivEditController::SetViewer(TKivEdit* viewer) {
-  kivctl::ControllerSetViewer(this, FViewer, viewer);
-}
-
-bool TKivEditController::CanControlViewer(TComponent* viewer) {
-  return dynamic_cast<TKivEdit*>(viewer) != nullptr;
-}
-
-void TKivEditController::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent && AComponent == FViewer) FViewer = nullptr;
-  TKivValueViewerControllerAncestor::Notification(AComponent, Operation);
-}
+KIVCTL_CONTROLLER_LINKS(TKivEditController, TKivEdit)
 
 void TKivEditController::VNotify(TValueNotifications ns) {
   TKivValueViewerControllerAncestor::VNotify(ns);
@@ -317,14 +285,7 @@ KIV_END_CLASS
 TKivEditStringController::TKivEditStringController(TComponent* AOwner)
     : TKivEditController(AOwner) {}
 
-void TKivEditStringController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVCustomString*>(value)) TKivEditController::SetValue(value);
-}
-
-void TKivEditStringController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomString*>(FValue);
-  TKivEditController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivEditStringController, TKivEditController, TKivVCustomString)
 
 bool TKivEditStringController::IsTextValid(const String&) { return true; }
 
@@ -343,14 +304,7 @@ KIV_END_CLASS
 TKivEditIntegerController::TKivEditIntegerController(TComponent* AOwner)
     : TKivEditController(AOwner) {}
 
-void TKivEditIntegerController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVCustomInteger*>(value)) TKivEditController::SetValue(value);
-}
-
-void TKivEditIntegerController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomInteger*>(FValue);
-  TKivEditController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivEditIntegerController, TKivEditController, TKivVCustomInteger)
 
 bool TKivEditIntegerController::IsTextValid(const String& text) {
   int n = 0;
@@ -376,12 +330,6 @@ void TKivEditIntegerController::SetText(const String& text) {
 }
 
 // ---------------------------------------------------------------------------------------------
-namespace {
-std::uint32_t ChannelMask(int shift) {
-  return (shift >= 0 && shift < 32) ? (0xFFu << shift) : 0u;
-}
-}  // namespace
-
 KIV_BEGIN_CLASS(TKivEditColorController, TKivEditController)
   KIV_PROP(BitShift, BitShift, SetBitShift)
   KIV_PROP(ColorName, ColorName, SetColorName)
@@ -390,24 +338,14 @@ KIV_END_CLASS
 TKivEditColorController::TKivEditColorController(TComponent* AOwner)
     : TKivEditController(AOwner) {}
 
-void TKivEditColorController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVColor*>(value)) TKivEditController::SetValue(value);
-}
-
-void TKivEditColorController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVColor*>(FValue);
-  TKivEditController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivEditColorController, TKivEditController, TKivVColor)
 
 TColor TKivEditColorController::SetColorChannel(TColor color, unsigned char channel) {
-  const std::uint32_t mask = ChannelMask(FBitShift);
-  const std::uint32_t bits = mask ? (std::uint32_t(channel) << FBitShift) : 0u;
-  return static_cast<TColor>(bits | (static_cast<std::uint32_t>(color) & ~mask));
+  return kivctl::SetColorChannel(color, channel, FBitShift);
 }
 
 unsigned char TKivEditColorController::GetColorChannel(TColor color) {
-  if (FBitShift < 0 || FBitShift > 31) return 0;
-  return static_cast<unsigned char>((static_cast<std::int32_t>(color) >> FBitShift) & 0xFF);
+  return kivctl::GetColorChannel(color, FBitShift);
 }
 
 bool TKivEditColorController::IsTextValid(const String& text) {
@@ -454,11 +392,7 @@ String TKivEditColorController::GetTitle() {
 void TKivEditColorController::EnumControllersOfValue(TComponent* owner, TKivValue* value,
                                                      TList* list) {
   if (!dynamic_cast<TKivVColor*>(value)) return;
-  static const struct {
-    int shift;
-    const char* name;
-  } channels[] = {{0, "Red"}, {8, "Green"}, {16, "Blue"}};
-  for (const auto& ch : channels) {
+  for (const auto& ch : kivctl::ColorChannels) {
     TKivEditColorController* copy = dynamic_cast<TKivEditColorController*>(CreateCopy(owner));
     if (!copy) continue;
     copy->SetValue(value);

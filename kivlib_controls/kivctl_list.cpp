@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-using kivctl::Designing;
-
 namespace {
 
 bool IsListBoxContentMessage(UINT msg) {
@@ -165,40 +163,17 @@ void TKivListBox::ValueChanged(TValueNotifications ns) {
 
 void TKivListBox::ContentsChanged() {
   TNotifyListBox::ContentsChanged();
-  if (FController && !FUpdating && !Designing(this)) {
-    FUpdating = true;
-    FController->SetContents(Items());
-    FUpdating = false;
-  }
+  kivctl::HandToController(this, FController, FUpdating,
+                           [&] { FController->SetContents(Items()); });
 }
 
 void TKivListBox::SelectionChanged() {
   TNotifyListBox::SelectionChanged();
-  if (FController && !FUpdating && !Designing(this)) {
-    FUpdating = true;
-    FController->SetItemIndex(ItemIndex());
-    FUpdating = false;
-  }
+  kivctl::HandToController(this, FController, FUpdating,
+                           [&] { FController->SetItemIndex(ItemIndex()); });
 }
 
-void TKivListBox::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent && AComponent == FController) {
-    FController = nullptr;
-    if (!ComponentState().Contains(csDestroying)) Items()->Clear();
-  }
-  TNotifyListBox::Notification(AComponent, Operation);
-}
-
-void TKivListBox::GetChildren(TGetChildProc Proc, TComponent*) {
-  kivctl::ReportOwnedController(this, FController, Proc);
-}
-
-TComponent* TKivListBox::GetChildOwner() { return this; }
-
-void TKivListBox::Loaded() {
-  TNotifyListBox::Loaded();
-  if (auto* c = kivctl::OwnedController1<TKivListBoxController>(this)) SetController(c);
-}
+KIVCTL_VIEWER_LINKS(TKivListBox, TNotifyListBox, TKivListBoxController, Items()->Clear())
 
 KIV_BEGIN_CLASS(TKivComboBox, TNotifyComboBox)
   KIV_PROP(Controller, Controller, SetController)
@@ -251,43 +226,18 @@ void TKivComboBox::ValueChanged(TValueNotifications ns) {
 
 void TKivComboBox::ContentsChanged() {
   TNotifyComboBox::ContentsChanged();
-  if (FController && !FUpdating && !Designing(this)) {
-    FUpdating = true;
-    FController->SetContents(Items());
-    FUpdating = false;
-  }
+  kivctl::HandToController(this, FController, FUpdating,
+                           [&] { FController->SetContents(Items()); });
 }
 
 void TKivComboBox::SelectionChanged() {
   TNotifyComboBox::SelectionChanged();
-  if (FController && !FUpdating && !Designing(this)) {
-    FUpdating = true;
-    FController->SetItemIndex(ItemIndex());
-    FUpdating = false;
-  }
+  kivctl::HandToController(this, FController, FUpdating,
+                           [&] { FController->SetItemIndex(ItemIndex()); });
 }
 
-void TKivComboBox::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent && AComponent == FController) {
-    FController = nullptr;
-    if (!ComponentState().Contains(csDestroying)) {
-      SetText("");
-      Items()->Clear();
-    }
-  }
-  TNotifyComboBox::Notification(AComponent, Operation);
-}
-
-void TKivComboBox::GetChildren(TGetChildProc Proc, TComponent*) {
-  kivctl::ReportOwnedController(this, FController, Proc);
-}
-
-TComponent* TKivComboBox::GetChildOwner() { return this; }
-
-void TKivComboBox::Loaded() {
-  TNotifyComboBox::Loaded();
-  if (auto* c = kivctl::OwnedController1<TKivListBoxController>(this)) SetController(c);
-}
+KIVCTL_VIEWER_LINKS(TKivComboBox, TNotifyComboBox, TKivListBoxController,
+                    SetText(""); Items()->Clear())
 
 // =============================================================================================
 // List controllers
@@ -373,14 +323,7 @@ KIV_END_CLASS
 TKivListBoxIntegerController::TKivListBoxIntegerController(TComponent* AOwner)
     : TKivListBoxController(AOwner) {}
 
-void TKivListBoxIntegerController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVCustomInteger*>(value)) TKivListBoxController::SetValue(value);
-}
-
-void TKivListBoxIntegerController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomInteger*>(FValue);
-  TKivListBoxController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivListBoxIntegerController, TKivListBoxController, TKivVCustomInteger)
 
 int TKivListBoxIntegerController::GetNumRanges() {
   return FTypedValue && FTypedValue->GetRanges() ? FTypedValue->GetRanges()->Count() : 0;
@@ -407,14 +350,7 @@ KIV_END_CLASS
 TKivListBoxBooleanController::TKivListBoxBooleanController(TComponent* AOwner)
     : TKivListBoxController(AOwner) {}
 
-void TKivListBoxBooleanController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVBoolean*>(value)) TKivListBoxController::SetValue(value);
-}
-
-void TKivListBoxBooleanController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVBoolean*>(FValue);
-  TKivListBoxController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivListBoxBooleanController, TKivListBoxController, TKivVBoolean)
 
 int TKivListBoxBooleanController::GetNumRanges() { return 2; }
 
@@ -438,14 +374,7 @@ KIV_END_CLASS
 TKivListBoxIndexController::TKivListBoxIndexController(TComponent* AOwner)
     : TKivListBoxController(AOwner) {}
 
-void TKivListBoxIndexController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVCustomIndex*>(value)) TKivListBoxController::SetValue(value);
-}
-
-void TKivListBoxIndexController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomIndex*>(FValue);
-  TKivListBoxController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivListBoxIndexController, TKivListBoxController, TKivVCustomIndex)
 
 int TKivListBoxIndexController::GetNumRanges() {
   return FTypedValue && FTypedValue->GetRanges() ? FTypedValue->GetRanges()->Count() : 0;
@@ -473,14 +402,7 @@ TKivListBoxColorController::TKivListBoxColorController(TComponent* AOwner)
 
 TKivListBoxColorController::~TKivListBoxColorController() { delete FColorList; }
 
-void TKivListBoxColorController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVColor*>(value)) TKivListBoxController::SetValue(value);
-}
-
-void TKivListBoxColorController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVColor*>(FValue);
-  TKivListBoxController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivListBoxColorController, TKivListBoxController, TKivVColor)
 
 int TKivListBoxColorController::GetNumRanges() { return FColorList->Count(); }
 

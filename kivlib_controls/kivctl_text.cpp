@@ -52,14 +52,7 @@ KIV_END_CLASS
 TKivTextStringController::TKivTextStringController(TComponent* AOwner)
     : TKivTextController(AOwner) {}
 
-void TKivTextStringController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVCustomString*>(value)) TKivTextController::SetValue(value);
-}
-
-void TKivTextStringController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomString*>(FValue);
-  TKivTextController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivTextStringController, TKivTextController, TKivVCustomString)
 
 String TKivTextStringController::GetText() {
   return FTypedValue ? FTypedValue->GetValue() : String();
@@ -72,14 +65,7 @@ KIV_END_CLASS
 TKivTextIntegerController::TKivTextIntegerController(TComponent* AOwner)
     : TKivTextController(AOwner) {}
 
-void TKivTextIntegerController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVCustomInteger*>(value)) TKivTextController::SetValue(value);
-}
-
-void TKivTextIntegerController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomInteger*>(FValue);
-  TKivTextController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivTextIntegerController, TKivTextController, TKivVCustomInteger)
 
 String TKivTextIntegerController::GetText() {
   return FTypedValue ? Format("%i", FTypedValue->GetValue()) : String();
@@ -106,14 +92,7 @@ KIV_END_CLASS
 TKivTextIndexController::TKivTextIndexController(TComponent* AOwner)
     : TKivTextController(AOwner) {}
 
-void TKivTextIndexController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVCustomIndex*>(value)) TKivTextController::SetValue(value);
-}
-
-void TKivTextIndexController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomIndex*>(FValue);
-  TKivTextController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivTextIndexController, TKivTextController, TKivVCustomIndex)
 
 String TKivTextIndexController::GetText() {
   if (!FTypedValue) return String();

@@ -5,8 +5,6 @@
 
 #include <commctrl.h>
 
-using kivctl::Designing;
-
 // =============================================================================================
 // TNotifyTrackBar
 
@@ -66,31 +64,11 @@ void TKivTrackBar::ValueChanged(TValueNotifications ns) {
 
 void TKivTrackBar::PositionChanged() {
   TNotifyTrackBar::PositionChanged();
-  if (FController && !FUpdating && !Designing(this)) {
-    FUpdating = true;
-    FController->SetPosition(Position());
-    FUpdating = false;
-  }
+  kivctl::HandToController(this, FController, FUpdating,
+                           [&] { FController->SetPosition(Position()); });
 }
 
-void TKivTrackBar::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent && AComponent == FController) {
-    FController = nullptr;
-    if (!ComponentState().Contains(csDestroying)) Blank();
-  }
-  TNotifyTrackBar::Notification(AComponent, Operation);
-}
-
-void TKivTrackBar::GetChildren(TGetChildProc Proc, TComponent*) {
-  kivctl::ReportOwnedController(this, FController, Proc);
-}
-
-TComponent* TKivTrackBar::GetChildOwner() { return this; }
-
-void TKivTrackBar::Loaded() {
-  TNotifyTrackBar::Loaded();
-  if (auto* c = kivctl::OwnedController1<TKivTrackBarController>(this)) SetController(c);
-}
+KIVCTL_VIEWER_LINKS(TKivTrackBar, TNotifyTrackBar, TKivTrackBarController, Blank())
 
 // =============================================================================================
 // Controllers
@@ -101,18 +79,7 @@ KIV_END_CLASS
 TKivTrackBarController::TKivTrackBarController(TComponent* AOwner)
     : TKivValueViewerControllerAncestor(AOwner) {}
 
-void TKivTrackBarController::SetViewer(TKivTrackBar* viewer) {
-  kivctl::ControllerSetViewer(this, FViewer, viewer);
-}
-
-bool TKivTrackBarController::CanControlViewer(TComponent* viewer) {
-  return dynamic_cast<TKivTrackBar*>(viewer) != nullptr;
-}
-
-void TKivTrackBarController::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent && AComponent == FViewer) FViewer = nullptr;
-  TKivValueViewerControllerAncestor::Notification(AComponent, Operation);
-}
+KIVCTL_CONTROLLER_LINKS(TKivTrackBarController, TKivTrackBar)
 
 void TKivTrackBarController::VNotify(TValueNotifications ns) {
   TKivValueViewerControllerAncestor::VNotify(ns);
@@ -127,14 +94,7 @@ KIV_END_CLASS
 TKivTrackBarIntegerController::TKivTrackBarIntegerController(TComponent* AOwner)
     : TKivTrackBarController(AOwner) {}
 
-void TKivTrackBarIntegerController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVCustomInteger*>(value)) TKivTrackBarController::SetValue(value);
-}
-
-void TKivTrackBarIntegerController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomInteger*>(FValue);
-  TKivTrackBarController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivTrackBarIntegerController, TKivTrackBarController, TKivVCustomInteger)
 
 int TKivTrackBarIntegerController::GetMin() { return FTypedValue ? FTypedValue->GetMin() : 0; }
 int TKivTrackBarIntegerController::GetMax() { return FTypedValue ? FTypedValue->GetMax() : 100; }
@@ -152,14 +112,7 @@ KIV_END_CLASS
 TKivTrackBarIndexController::TKivTrackBarIndexController(TComponent* AOwner)
     : TKivTrackBarController(AOwner) {}
 
-void TKivTrackBarIndexController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVCustomIndex*>(value)) TKivTrackBarController::SetValue(value);
-}
-
-void TKivTrackBarIndexController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomIndex*>(FValue);
-  TKivTrackBarController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivTrackBarIndexController, TKivTrackBarController, TKivVCustomIndex)
 
 int TKivTrackBarIndexController::GetMin() { return 0; }
 int TKivTrackBarIndexController::GetMax() {
@@ -174,12 +127,6 @@ void TKivTrackBarIndexController::SetPosition(int position) {
 }
 
 // ---------------------------------------------------------------------------------------------
-namespace {
-std::uint32_t ChannelMask(int shift) {
-  return (shift >= 0 && shift < 32) ? (0xFFu << shift) : 0u;
-}
-}  // namespace
-
 KIV_BEGIN_CLASS(TKivTrackBarColorController, TKivTrackBarController)
   KIV_PROP(BitShift, BitShift, SetBitShift)
   KIV_PROP(ColorName, ColorName, SetColorName)
@@ -188,24 +135,14 @@ KIV_END_CLASS
 TKivTrackBarColorController::TKivTrackBarColorController(TComponent* AOwner)
     : TKivTrackBarController(AOwner) {}
 
-void TKivTrackBarColorController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVColor*>(value)) TKivTrackBarController::SetValue(value);
-}
-
-void TKivTrackBarColorController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVColor*>(FValue);
-  TKivTrackBarController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivTrackBarColorController, TKivTrackBarController, TKivVColor)
 
 TColor TKivTrackBarColorController::SetColorChannel(TColor color, unsigned char channel) {
-  const std::uint32_t mask = ChannelMask(FBitShift);
-  const std::uint32_t bits = mask ? (std::uint32_t(channel) << FBitShift) : 0u;
-  return static_cast<TColor>(bits | (static_cast<std::uint32_t>(color) & ~mask));
+  return kivctl::SetColorChannel(color, channel, FBitShift);
 }
 
 unsigned char TKivTrackBarColorController::GetColorChannel(TColor color) {
-  if (FBitShift < 0 || FBitShift > 31) return 0;
-  return static_cast<unsigned char>((static_cast<std::int32_t>(color) >> FBitShift) & 0xFF);
+  return kivctl::GetColorChannel(color, FBitShift);
 }
 
 int TKivTrackBarColorController::GetMin() { return 0; }
@@ -240,11 +177,7 @@ String TKivTrackBarColorController::GetTitle() {
 void TKivTrackBarColorController::EnumControllersOfValue(TComponent* owner, TKivValue* value,
                                                          TList* list) {
   if (!dynamic_cast<TKivVColor*>(value)) return;
-  static const struct {
-    int shift;
-    const char* name;
-  } channels[] = {{0, "Red"}, {8, "Green"}, {16, "Blue"}};
-  for (const auto& ch : channels) {
+  for (const auto& ch : kivctl::ColorChannels) {
     auto* copy = dynamic_cast<TKivTrackBarColorController*>(CreateCopy(owner));
     if (!copy) continue;
     copy->SetValue(value);

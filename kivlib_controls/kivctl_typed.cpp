@@ -63,13 +63,7 @@ static int DoubleToPosition(double x, double min, double max) {
   return static_cast<int>(p);
 }
 
-void TKivTrackBarDoubleController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVCustomDouble*>(value)) TKivTrackBarController::SetValue(value);
-}
-void TKivTrackBarDoubleController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomDouble*>(FValue);
-  TKivTrackBarController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivTrackBarDoubleController, TKivTrackBarController, TKivVCustomDouble)
 int TKivTrackBarDoubleController::DtoI(double x) {
   if (!FTypedValue) return 10;
   return DoubleToPosition(x, FTypedValue->GetMin(), FTypedValue->GetMax());
@@ -86,13 +80,7 @@ void TKivTrackBarDoubleController::SetPosition(int position) {
   if (FTypedValue) FTypedValue->SetValue(ItoD(position));
 }
 
-void TKivListBoxDoubleController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVCustomDouble*>(value)) TKivListBoxController::SetValue(value);
-}
-void TKivListBoxDoubleController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomDouble*>(FValue);
-  TKivListBoxController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivListBoxDoubleController, TKivListBoxController, TKivVCustomDouble)
 int TKivListBoxDoubleController::GetNumRanges() {
   return FTypedValue && FTypedValue->GetRanges() ? FTypedValue->GetRanges()->Count() : 0;
 }
@@ -108,13 +96,7 @@ void TKivListBoxDoubleController::SetItemIndex(int i) {
   FTypedValue->SetValue(FTypedValue->DoubleFromIndex(i));
 }
 
-void TKivEditDoubleController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVCustomDouble*>(value)) TKivEditController::SetValue(value);
-}
-void TKivEditDoubleController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomDouble*>(FValue);
-  TKivEditController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivEditDoubleController, TKivEditController, TKivVCustomDouble)
 bool TKivEditDoubleController::IsTextValid(const String& text) {
   double x = 0;
   if (!FTypedValue || !TryStrToFloat(text, x)) return false;
@@ -128,13 +110,7 @@ void TKivEditDoubleController::SetText(const String& text) {
   if (FTypedValue && TryStrToFloat(text, x)) FTypedValue->SetValue(x);
 }
 
-void TKivTextDoubleController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVCustomDouble*>(value)) TKivTextController::SetValue(value);
-}
-void TKivTextDoubleController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVCustomDouble*>(FValue);
-  TKivTextController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivTextDoubleController, TKivTextController, TKivVCustomDouble)
 String TKivTextDoubleController::GetText() {
   return FTypedValue ? FloatToStr(FTypedValue->GetValue()) : String();
 }
@@ -177,13 +153,7 @@ int TKivListBoxStringsController::GetItemIndex() { return -1; }
 
 // =============================================================================================
 
-void TKivTrackBarScreenModeController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVScreenMode*>(value)) TKivTrackBarController::SetValue(value);
-}
-void TKivTrackBarScreenModeController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVScreenMode*>(FValue);
-  TKivTrackBarController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivTrackBarScreenModeController, TKivTrackBarController, TKivVScreenMode)
 int TKivTrackBarScreenModeController::GetMin() { return 0; }
 int TKivTrackBarScreenModeController::GetMax() {
   return FTypedValue ? FTypedValue->GetCount() - 1 : 4;
@@ -196,13 +166,7 @@ void TKivTrackBarScreenModeController::SetPosition(int position) {
     FTypedValue->SetIndex(position);
 }
 
-void TKivListBoxScreenModeController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVScreenMode*>(value)) TKivListBoxController::SetValue(value);
-}
-void TKivListBoxScreenModeController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVScreenMode*>(FValue);
-  TKivListBoxController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivListBoxScreenModeController, TKivListBoxController, TKivVScreenMode)
 int TKivListBoxScreenModeController::GetNumRanges() {
   return FTypedValue ? FTypedValue->GetCount() : 0;
 }
@@ -217,13 +181,7 @@ void TKivListBoxScreenModeController::SetItemIndex(int i) {
   if (FTypedValue && i >= 0 && i < FTypedValue->GetCount()) FTypedValue->SetIndex(i);
 }
 
-void TKivTextScreenModeController::SetValue(TKivValue* value) {
-  if (!value || dynamic_cast<TKivVScreenMode*>(value)) TKivTextController::SetValue(value);
-}
-void TKivTextScreenModeController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVScreenMode*>(FValue);
-  TKivTextController::VNotify(ns);
-}
+KIVCTL_TYPED_VALUE(TKivTextScreenModeController, TKivTextController, TKivVScreenMode)
 String TKivTextScreenModeController::GetText() {
   return FTypedValue ? FTypedValue->GetCaption() : String();
 }

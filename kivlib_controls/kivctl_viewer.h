@@ -3,6 +3,8 @@
 
 #include "kivlib_controls.h"
 
+#include <cstdint>
+
 namespace kivctl {
 
 // Viewer side of a link. Refresh shows the controller's state; Blank is not used here.
@@ -73,4 +75,85 @@ template <class C> void ReportOwnedController(TComponent* viewer, C* controller,
   if (controller && controller->Owner() == viewer && proc) proc(controller);
 }
 
+// Hands a change the user made in the viewer to its controller, unless the viewer is showing
+// the controller's state at the moment (updating) or is being designed.
+template <class V, class C, class F>
+void HandToController(V* viewer, C* controller, bool& updating, F hand) {
+  if (!controller || updating || Designing(viewer)) return;
+  updating = true;
+  hand();
+  updating = false;
+}
+
+// One 8-bit channel of a colour, BitShift bits up; a shift outside 0..31 has no channel.
+inline std::uint32_t ChannelMask(int shift) {
+  return (shift >= 0 && shift < 32) ? (0xFFu << shift) : 0u;
+}
+
+inline TColor SetColorChannel(TColor color, unsigned char channel, int shift) {
+  const std::uint32_t mask = ChannelMask(shift);
+  const std::uint32_t bits = mask ? (std::uint32_t(channel) << shift) : 0u;
+  return static_cast<TColor>(bits | (static_cast<std::uint32_t>(color) & ~mask));
+}
+
+inline unsigned char GetColorChannel(TColor color, int shift) {
+  if (shift < 0 || shift > 31) return 0;
+  return static_cast<unsigned char>((static_cast<std::int32_t>(color) >> shift) & 0xFF);
+}
+
+// The channels a colour controller offers for a colour value, in order.
+struct ColorChannel {
+  int shift;
+  const char* name;
+};
+inline constexpr ColorChannel ColorChannels[] = {{0, "Red"}, {8, "Green"}, {16, "Blue"}};
+
 }  // namespace kivctl
+
+// SetValue and VNotify of a controller of one value class: it takes values of that class (or
+// none) and keeps the linked value, typed, in FTypedValue.
+#define KIVCTL_TYPED_VALUE(Class, Base, ValueClass)                                   \
+  void Class::SetValue(TKivValue* value) {                                           \
+    if (!value || dynamic_cast<ValueClass*>(value)) Base::SetValue(value);           \
+  }                                                                                  \
+  void Class::VNotify(TValueNotifications ns) {                                      \
+    if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<ValueClass*>(FValue);        \
+    Base::VNotify(ns);                                                               \
+  }
+
+// The link plumbing of a viewer (see KIVCTL_VIEWER_MEMBERS): it forgets a removed controller
+// and then, unless it is going itself, runs Unlinked (what it shows without a controller;
+// may be empty); it streams its owned controller as its child and links the one named
+// "Controller1" once loaded.
+#define KIVCTL_VIEWER_LINKS(Viewer, Base, Controller, Unlinked)                       \
+  void Viewer::Notification(TComponent* AComponent, TOperation Operation) {          \
+    if (Operation == opRemove && AComponent && AComponent == FController) {          \
+      FController = nullptr;                                                         \
+      if (!ComponentState().Contains(csDestroying)) {                                \
+        Unlinked;                                                                    \
+      }                                                                              \
+    }                                                                                \
+    Base::Notification(AComponent, Operation);                                       \
+  }                                                                                  \
+  void Viewer::GetChildren(TGetChildProc Proc, TComponent*) {                        \
+    kivctl::ReportOwnedController(this, FController, Proc);                          \
+  }                                                                                  \
+  TComponent* Viewer::GetChildOwner() { return this; }                               \
+  void Viewer::Loaded() {                                                            \
+    Base::Loaded();                                                                  \
+    if (auto* c = kivctl::OwnedController1<Controller>(this)) SetController(c);      \
+  }
+
+// The link plumbing of a family base controller (see KIVCTL_CONTROLLER_MEMBERS): it drives
+// viewers of the one class and forgets a removed viewer.
+#define KIVCTL_CONTROLLER_LINKS(Controller, Viewer)                                   \
+  void Controller::SetViewer(Viewer* viewer) {                                       \
+    kivctl::ControllerSetViewer(this, FViewer, viewer);                              \
+  }                                                                                  \
+  bool Controller::CanControlViewer(TComponent* viewer) {                            \
+    return dynamic_cast<Viewer*>(viewer) != nullptr;                                 \
+  }                                                                                  \
+  void Controller::Notification(TComponent* AComponent, TOperation Operation) {      \
+    if (Operation == opRemove && AComponent && AComponent == FViewer) FViewer = nullptr; \
+    TKivValueViewerControllerAncestor::Notification(AComponent, Operation);          \
+  }

@@ -19,6 +19,36 @@ class TKivCornersController;
 class TKivEditIntegerMagnitudeController;
 class TKivListBoxCustomUnitsController;
 
+// The members every value-bound viewer has: its controller (one it owns streams as its child
+// "Controller1"), ValueChanged, which shows the controller's state, and the link plumbing
+// (KIVCTL_VIEWER_LINKS). What follows it in the class body is protected.
+#define KIVCTL_VIEWER_MEMBERS(ControllerClass)                                     \
+public:                                                                            \
+  ControllerClass* Controller() const { return FController; }                      \
+  void SetController(ControllerClass* controller);                                 \
+  void ValueChanged(TValueNotifications ns);                                       \
+  void Notification(TComponent* AComponent, TOperation Operation) override;        \
+  void GetChildren(TGetChildProc Proc, TComponent* Root) override;                 \
+  TComponent* GetChildOwner() override;                                            \
+                                                                                   \
+protected:                                                                         \
+  void Loaded() override;                                                          \
+  bool FUpdating = false;                                                          \
+  ControllerClass* FController = nullptr;
+
+// The members of a family base controller that drives viewers of one class (the plumbing in
+// KIVCTL_CONTROLLER_LINKS; VNotify is the family's own). What follows it is protected.
+#define KIVCTL_CONTROLLER_MEMBERS(ViewerClass)                                     \
+public:                                                                            \
+  virtual void SetViewer(ViewerClass* viewer);                                     \
+  bool CanControlViewer(TComponent* viewer) override;                              \
+  void Notification(TComponent* AComponent, TOperation Operation) override;        \
+  void VNotify(TValueNotifications ns) override;                                   \
+  ViewerClass* GetViewer() const { return FViewer; }                               \
+                                                                                   \
+protected:                                                                         \
+  ViewerClass* FViewer = nullptr;
+
 // =============================================================================================
 // Controller framework
 
@@ -126,24 +156,13 @@ class TKivEdit : public TNotifyEdit {
 public:
   explicit TKivEdit(TComponent* AOwner);
 
-  TKivEditController* Controller() const { return FController; }
-  void SetController(TKivEditController* controller);
-  void ValueChanged(TValueNotifications ns);
   bool ValidateOrChange(String& text) override;
   void ContentsChanged() override;
   // Gives the up-down the controller's bounds and position, without writing back the text
   // the up-down puts into the edit.
   void FixUpDown(TKivUpDown* upDown);
 
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
-  TComponent* GetChildOwner() override;
-
-protected:
-  void Loaded() override;
-
-  bool FUpdating = false;
-  TKivEditController* FController = nullptr;
+  KIVCTL_VIEWER_MEMBERS(TKivEditController)
 };
 
 // An up-down that takes its range and position from the controller of its associated edit,
@@ -168,17 +187,10 @@ public:
   virtual bool IsTextValid(const String& text) = 0;
   // Bounds and position for an attached up-down; false when it is to take none.
   virtual bool GetUpDown(int& min, int& max, int& position);
-  virtual void SetViewer(TKivEdit* viewer);
   virtual String GetText() = 0;
   virtual void SetText(const String& text) = 0;
 
-  bool CanControlViewer(TComponent* viewer) override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  void VNotify(TValueNotifications ns) override;
-  TKivEdit* GetViewer() const { return FViewer; }
-
-protected:
-  TKivEdit* FViewer = nullptr;
+  KIVCTL_CONTROLLER_MEMBERS(TKivEdit)
 };
 
 class TKivEditStringController : public TKivEditController {
@@ -323,38 +335,18 @@ class TKivListBox : public TNotifyListBox {
   KIV_CLASS(TKivListBox)
 public:
   explicit TKivListBox(TComponent* AOwner);
-  TKivListBoxController* Controller() const { return FController; }
-  void SetController(TKivListBoxController* controller);
-  void ValueChanged(TValueNotifications ns);
   void ContentsChanged() override;
   void SelectionChanged() override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
-  TComponent* GetChildOwner() override;
-
-protected:
-  void Loaded() override;
-  bool FUpdating = false;
-  TKivListBoxController* FController = nullptr;
+  KIVCTL_VIEWER_MEMBERS(TKivListBoxController)
 };
 
 class TKivComboBox : public TNotifyComboBox {
   KIV_CLASS(TKivComboBox)
 public:
   explicit TKivComboBox(TComponent* AOwner);
-  TKivListBoxController* Controller() const { return FController; }
-  void SetController(TKivListBoxController* controller);
-  void ValueChanged(TValueNotifications ns);
   void ContentsChanged() override;
   void SelectionChanged() override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
-  TComponent* GetChildOwner() override;
-
-protected:
-  void Loaded() override;
-  bool FUpdating = false;
-  TKivListBoxController* FController = nullptr;
+  KIVCTL_VIEWER_MEMBERS(TKivListBoxController)
 };
 
 // =============================================================================================
@@ -574,37 +566,20 @@ public:
   explicit TKivTrackBar(TComponent* AOwner);
   // Range 0..100, thumb at 10.
   void Blank();
-  TKivTrackBarController* Controller() const { return FController; }
-  void SetController(TKivTrackBarController* controller);
-  void ValueChanged(TValueNotifications ns);
   void PositionChanged() override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
-  TComponent* GetChildOwner() override;
-
-protected:
-  void Loaded() override;
-  bool FUpdating = false;
-  TKivTrackBarController* FController = nullptr;
+  KIVCTL_VIEWER_MEMBERS(TKivTrackBarController)
 };
 
 class TKivTrackBarController : public TKivValueViewerControllerAncestor {
   KIV_CLASS(TKivTrackBarController)
 public:
   explicit TKivTrackBarController(TComponent* AOwner);
-  virtual void SetViewer(TKivTrackBar* viewer);
   virtual int GetMin() = 0;
   virtual int GetMax() = 0;
   virtual int GetPosition() = 0;
   virtual void SetPosition(int position) = 0;
 
-  bool CanControlViewer(TComponent* viewer) override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  void VNotify(TValueNotifications ns) override;
-  TKivTrackBar* GetViewer() const { return FViewer; }
-
-protected:
-  TKivTrackBar* FViewer = nullptr;
+  KIVCTL_CONTROLLER_MEMBERS(TKivTrackBar)
 };
 
 class TKivTrackBarIntegerController : public TKivTrackBarController {
@@ -706,35 +681,18 @@ class TKivCheckBox : public TCustomCheckBox {
   KIV_CLASS(TKivCheckBox)
 public:
   explicit TKivCheckBox(TComponent* AOwner);
-  TKivCheckBoxController* Controller() const { return FController; }
-  void SetController(TKivCheckBoxController* controller);
-  void ValueChanged(TValueNotifications ns);
   void Click() override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
-  TComponent* GetChildOwner() override;
-
-protected:
-  void Loaded() override;
-  bool FUpdating = false;
-  TKivCheckBoxController* FController = nullptr;
+  KIVCTL_VIEWER_MEMBERS(TKivCheckBoxController)
 };
 
 class TKivCheckBoxController : public TKivValueViewerControllerAncestor {
   KIV_CLASS(TKivCheckBoxController)
 public:
   explicit TKivCheckBoxController(TComponent* AOwner);
-  virtual void SetViewer(TKivCheckBox* viewer);
   virtual bool GetChecked() = 0;
   virtual void SetChecked(bool checked) = 0;
 
-  bool CanControlViewer(TComponent* viewer) override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  void VNotify(TValueNotifications ns) override;
-  TKivCheckBox* GetViewer() const { return FViewer; }
-
-protected:
-  TKivCheckBox* FViewer = nullptr;
+  KIVCTL_CONTROLLER_MEMBERS(TKivCheckBox)
 };
 
 class TKivCheckBoxBooleanController : public TKivCheckBoxController {
@@ -779,35 +737,18 @@ class TKivRadioButton : public TNotifyRadioButton {
   KIV_CLASS(TKivRadioButton)
 public:
   explicit TKivRadioButton(TComponent* AOwner);
-  TKivRadioButtonController* Controller() const { return FController; }
-  void SetController(TKivRadioButtonController* controller);
-  void ValueChanged(TValueNotifications ns);
   void StateChanged() override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
-  TComponent* GetChildOwner() override;
-
-protected:
-  void Loaded() override;
-  bool FUpdating = false;
-  TKivRadioButtonController* FController = nullptr;
+  KIVCTL_VIEWER_MEMBERS(TKivRadioButtonController)
 };
 
 class TKivRadioButtonController : public TKivValueViewerControllerAncestor {
   KIV_CLASS(TKivRadioButtonController)
 public:
   explicit TKivRadioButtonController(TComponent* AOwner);
-  virtual void SetViewer(TKivRadioButton* viewer);
   virtual bool GetChecked() = 0;
   virtual void SetChecked(bool checked) = 0;
 
-  bool CanControlViewer(TComponent* viewer) override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  void VNotify(TValueNotifications ns) override;
-  TKivRadioButton* GetViewer() const { return FViewer; }
-
-protected:
-  TKivRadioButton* FViewer = nullptr;
+  KIVCTL_CONTROLLER_MEMBERS(TKivRadioButton)
 };
 
 // Checked when the boolean equals ForTruth; a click writes ForTruth.
@@ -1041,19 +982,9 @@ class TKivCorners : public TNotifyCorners {
   KIV_CLASS(TKivCorners)
 public:
   explicit TKivCorners(TComponent* AOwner);
-  TKivCornersController* Controller() const { return FController; }
-  void SetController(TKivCornersController* controller);
-  void ValueChanged(TValueNotifications ns);
   bool AreHotServicesRunning() override;
   void Changed() override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
-  TComponent* GetChildOwner() override;
-
-protected:
-  void Loaded() override;
-  bool FUpdating = false;
-  TKivCornersController* FController = nullptr;
+  KIVCTL_VIEWER_MEMBERS(TKivCornersController)
 };
 
 class TKivCornersController : public TKivValueViewerControllerAncestor {
@@ -1063,20 +994,14 @@ public:
   virtual String GetCornersString() = 0;
   virtual void SetCornersString(const String& s) = 0;
   virtual bool AreHotServicesRunning();
-  virtual void SetViewer(TKivCorners* viewer);
 
-  bool CanControlViewer(TComponent* viewer) override;
-  void VNotify(TValueNotifications ns) override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
   // The services are asked once per controller, until Recheck.
   bool GetHots();
   void Recheck();
-  TKivCorners* GetViewer() const { return FViewer; }
+  KIVCTL_CONTROLLER_MEMBERS(TKivCorners)
 
-protected:
   bool FHots = false;
   bool FHotsChecked = false;
-  TKivCorners* FViewer = nullptr;
 };
 
 class TKivCornersStringController : public TKivCornersController {
