@@ -215,12 +215,18 @@ class PreviewHost : public ::testing::Test {
   // Waits for the client's window in the report and checks how the host described it.
   std::string WaitForClient(const std::string& preview, int w, int h) {
     std::string line;
+    // The tree is written again whenever it changes, so the window may first be reported
+    // before it is shown: wait for the newest report of it to say it is visible.
     bool seen = WaitFor([&] {
       auto lines = ReadLines(report_);
-      const std::string* l = FindLine(lines, "window depth=1 ", "class=KivTestChild");
-      if (l) line = *l;
-      return l != nullptr;
+      for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (it->rfind("window depth=1 ", 0) == 0 && it->find("class=KivTestChild") != std::string::npos) {
+          line = *it;
+          break;
+        }
+      return !line.empty() && Field(line, "visible") == "1";
     }, 10000);
+    seen = seen || !line.empty();
     EXPECT_TRUE(seen) << "no client window reported";
     if (!seen) return "";
     std::string size = std::to_string(w) + "x" + std::to_string(h);
