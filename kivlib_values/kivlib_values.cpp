@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "forms.h"
 #include "kivlib_create.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -99,18 +100,7 @@ void RegSetString(const String& path, const String& value) {
 
 void VCDebug(const String&) {}
 
-String KivProjectName() {
-  char file[MAX_PATH + 1] = {0};
-  DWORD n = GetModuleFileNameA(nullptr, file, MAX_PATH);
-  if (n == 0 || n > MAX_PATH) return String();
-  String name(file, n);
-  String::size_type slash = name.rfind('\\');
-  if (slash != String::npos) name.erase(0, slash + 1);
-  String::size_type dot = name.find('.');
-  if (dot != String::npos) name.erase(dot);
-  if (name.size() > 1) name = name.substr(0, 1) + AnsiLowerCase(name.substr(1));
-  return name;
-}
+String KivProjectName() { return Application ? Application->Title() : String(); }
 
 // ---------------------------------------------------------------------------------------------
 // TKivValue

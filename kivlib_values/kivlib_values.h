@@ -30,9 +30,8 @@ void RegSetString(const String& path, const String& value);
 // Trace hook of the value controllers; the text is discarded.
 void VCDebug(const String& text);
 
-// The application's title, which replaces "<project>" in registry path templates: the
-// program file's name after its last backslash, cut before its first dot, first character
-// unchanged and the rest in lower case ("Pelms.scr" gives "Pelms").
+// The application's title, which replaces "<project>" in registry path templates ("Pelms" for
+// Pelms.scr unless the program sets another title).
 String KivProjectName();
 
 // ---------------------------------------------------------------------------------------------
