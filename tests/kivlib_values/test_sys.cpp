@@ -4,12 +4,6 @@
 
 using namespace valtest;
 
-#ifndef KIV_TEST_REAL_NOTIFYHOTS
-// The runtime has no NotifyHots yet: count the calls here.
-static int gNotifyHotsCalls = 0;
-void NotifyHots() { ++gNotifyHotsCalls; }
-static int NotifyHotsCalls() { return gNotifyHotsCalls; }
-#else
 // The stand-in KivHots.dll beside the test program logs each Screen_Saver_Changed.
 static int NotifyHotsCalls() {
   static char log[MAX_PATH] = "";
@@ -29,7 +23,6 @@ static int NotifyHotsCalls() {
   }
   return n;
 }
-#endif
 
 namespace {
 
