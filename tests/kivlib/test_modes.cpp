@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -212,15 +211,11 @@ TEST(KivModeName, NamesEveryModeAndNoOther) {
 // Reads and dismisses the "Error" message boxes that appear while it runs.
 class ErrorBoxWatcher {
  public:
-  ErrorBoxWatcher() : thread_([this] { Watch(); }) {}
-  ~ErrorBoxWatcher() {
-    stop_ = true;
-    thread_.join();
-  }
+  ErrorBoxWatcher()
+      : thread_(CreateThread(nullptr, 0, Run, this, 0, nullptr)) {}
+  ~ErrorBoxWatcher() { Join(); }
   std::vector<std::string> Stop() {
-    stop_ = true;
-    thread_.join();
-    thread_ = std::thread([] {});
+    Join();
     return texts_;
   }
 
@@ -249,9 +244,21 @@ class ErrorBoxWatcher {
       Sleep(10);
     }
   }
+  static DWORD WINAPI Run(LPVOID self) {
+    static_cast<ErrorBoxWatcher*>(self)->Watch();
+    return 0;
+  }
+  void Join() {
+    stop_ = true;
+    if (thread_) {
+      WaitForSingleObject(thread_, INFINITE);
+      CloseHandle(thread_);
+      thread_ = nullptr;
+    }
+  }
   std::atomic<bool> stop_{false};
   std::vector<std::string> texts_;
-  std::thread thread_;
+  HANDLE thread_;
 };
 
 LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {

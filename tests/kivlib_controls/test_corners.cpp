@@ -3,7 +3,6 @@
 #include "controls_test_support.h"
 
 #include <string>
-#include <thread>
 
 using namespace ctltest;
 
@@ -104,22 +103,24 @@ protected:
   }
   // Chooses the n-th entry of the popup that the next click opens, from another thread.
   void ChooseLater(int N) {
-    std::thread([N] {
-      Sleep(400);
-      for (int i = 0; i < N; ++i) {
-        INPUT In[2] = {};
-        In[0].type = In[1].type = INPUT_KEYBOARD;
-        In[0].ki.wVk = In[1].ki.wVk = VK_DOWN;
-        In[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        SendInput(2, In, sizeof(INPUT));
-        Sleep(50);
-      }
+    CloseHandle(CreateThread(nullptr, 0, Choose, reinterpret_cast<LPVOID>(INT_PTR(N)), 0, nullptr));
+  }
+  static DWORD WINAPI Choose(LPVOID Downs) {
+    Sleep(400);
+    for (INT_PTR i = 0; i < reinterpret_cast<INT_PTR>(Downs); ++i) {
       INPUT In[2] = {};
       In[0].type = In[1].type = INPUT_KEYBOARD;
-      In[0].ki.wVk = In[1].ki.wVk = VK_RETURN;
+      In[0].ki.wVk = In[1].ki.wVk = VK_DOWN;
       In[1].ki.dwFlags = KEYEVENTF_KEYUP;
       SendInput(2, In, sizeof(INPUT));
-    }).detach();
+      Sleep(50);
+    }
+    INPUT In[2] = {};
+    In[0].type = In[1].type = INPUT_KEYBOARD;
+    In[0].ki.wVk = In[1].ki.wVk = VK_RETURN;
+    In[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, In, sizeof(INPUT));
+    return 0;
   }
   TBoundForm* Form = nullptr;
 };
