@@ -1,0 +1,29 @@
+// What the layer's control sources share: the window-to-control link, the window-DC canvases
+// and the guard every window callback runs under.
+#pragma once
+#include <windows.h>
+
+class TObject;
+class TWinControl;
+
+// The window procedure of every layer window.
+LRESULT CALLBACK KivLayerWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+
+namespace LayerDetail {
+// The atom of the window property that links a layer window to its control.
+ATOM ControlAtom();
+// The control whose window is being created: its first messages arrive before CreateWindowEx
+// returns.
+extern thread_local TWinControl* gCreationControl;
+// Lets go of the window DCs that canvases hold for the window.
+void FreeDeviceContextsOf(HWND Wnd);
+// Hands the exception being caught to the application (or the installed handler).
+void HandleCallbackException(TObject* Sender) noexcept;
+// Counts nested window callbacks; the outermost one lets the canvases' window DCs go.
+struct TCallbackScope {
+  TCallbackScope();
+  ~TCallbackScope();
+  TCallbackScope(const TCallbackScope&) = delete;
+  TCallbackScope& operator=(const TCallbackScope&) = delete;
+};
+}  // namespace LayerDetail

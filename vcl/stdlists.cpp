@@ -1,0 +1,380 @@
+// Standard controls on the system's LISTBOX and COMBOBOX classes.
+#include "stdctrls.h"
+
+#include <vector>
+
+#include "stdctrls_internal.h"
+
+using namespace LayerDetail;
+
+// List and combo boxes
+
+struct TKivListStore {
+  struct TEntry {
+    String S;
+    LPARAM Data;
+  };
+  std::vector<TEntry> Items;
+  int CurSel = -1;
+};
+
+namespace {
+
+const TCustomListControl::TListMessages ListBoxMessages = {
+    LB_ADDSTRING, LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT, LB_GETCOUNT,
+    LB_GETTEXT,   LB_GETTEXTLEN,   LB_GETITEMDATA,  LB_SETITEMDATA,  LB_GETCURSEL,
+    LB_SETCURSEL, LB_FINDSTRINGEXACT, static_cast<UINT>(LB_ERR)};
+const TCustomListControl::TListMessages ComboBoxMessages = {
+    CB_ADDSTRING, CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT, CB_GETCOUNT,
+    CB_GETLBTEXT, CB_GETLBTEXTLEN, CB_GETITEMDATA,  CB_SETITEMDATA,  CB_GETCURSEL,
+    CB_SETCURSEL, CB_FINDSTRINGEXACT, static_cast<UINT>(CB_ERR)};
+
+// Items of a list or combo box: every operation is a message through the control's Perform.
+class TListStrings : public TStrings {
+public:
+  explicit TListStrings(TCustomListControl* AList) : FList(AList) {}
+
+  int Add(const String& S) override {
+    const LRESULT R = Send(M().AddString, 0, reinterpret_cast<LPARAM>(S.c_str()));
+    if (R < 0) throw EOutOfResources("Unable to insert a line");
+    return static_cast<int>(R);
+  }
+  void Clear() override { Send(M().ResetContent, 0, 0); }
+  void Delete(int Index) override { Send(M().DeleteString, static_cast<WPARAM>(Index), 0); }
+  void Insert(int Index, const String& S) override {
+    if (Send(M().InsertString, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(S.c_str())) < 0)
+      throw EOutOfResources("Unable to insert a line");
+  }
+
+protected:
+  String Get(int Index) const override {
+    const LRESULT Len = Send(M().GetTextLen, static_cast<WPARAM>(Index), 0);
+    if (Len < 0) Error(Index);
+    std::vector<char> Buf(static_cast<size_t>(Len) + 1, '\0');
+    const LRESULT Got = Send(M().GetText, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(Buf.data()));
+    if (Got < 0) Error(Index);
+    return String(Buf.data(), static_cast<size_t>(Got < Len ? Got : Len));
+  }
+  int GetCount() const override { return static_cast<int>(Send(M().GetCount, 0, 0)); }
+  TObject* GetObject(int Index) const override {
+    if (Index < 0 || Index >= GetCount()) Error(Index);
+    return reinterpret_cast<TObject*>(Send(M().GetItemData, static_cast<WPARAM>(Index), 0));
+  }
+  void PutObject(int Index, TObject* AObject) override {
+    if (Index < 0 || Index >= GetCount()) Error(Index);
+    Send(M().SetItemData, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(AObject));
+  }
+  void Put(int Index, const String& S) override {
+    TObject* Obj = GetObject(Index);
+    const int Sel = FList->ItemIndex();
+    Delete(Index);
+    InsertObject(Index, S, Obj);
+    if (Sel == Index) FList->SetItemIndex(Sel);
+  }
+  void SetUpdateState(bool Updating) override {
+    Send(WM_SETREDRAW, Updating ? 0 : 1, 0);
+    if (!Updating && FList->HandleAllocated()) FList->Invalidate();
+  }
+
+private:
+  const TCustomListControl::TListMessages& M() const { return FList->Msgs(); }
+  LRESULT Send(UINT Msg, WPARAM W, LPARAM L) const { return FList->Perform(Msg, W, L); }
+  TCustomListControl* FList;
+};
+
+}  // namespace
+
+KIV_BEGIN_ABSTRACT_CLASS(TCustomListControl, TWinControl)
+KIV_END_CLASS
+
+TCustomListControl::TCustomListControl(TComponent* AOwner) : TCustomListControl(AOwner, &ListBoxMessages) {}
+
+TCustomListControl::TCustomListControl(TComponent* AOwner, const TListMessages* AMsgs)
+    : TWinControl(AOwner), FMsgs(AMsgs), FItems(nullptr), FStore(new TKivListStore) {
+  FItems = new TListStrings(this);
+  FTabStop = true;
+  SetOwnColor(clWindow);
+}
+
+TCustomListControl::~TCustomListControl() {
+  TObject::Free(FItems);
+  delete FStore;
+}
+
+int TCustomListControl::ItemIndex() { return static_cast<int>(Perform(FMsgs->GetCurSel, 0, 0)); }
+
+void TCustomListControl::SetItemIndex(int Value) {
+  if (ItemIndex() != Value) Perform(FMsgs->SetCurSel, static_cast<WPARAM>(Value), 0);
+}
+
+// The stored entries go to the new window through its class procedure: making (or making
+// again) a window is not an edit of the list.
+void TCustomListControl::CreateWnd() {
+  TWinControl::CreateWnd();
+  HWND H = Handle();
+  for (size_t i = 0; i < FStore->Items.size(); ++i) {
+    const TKivListStore::TEntry& E = FStore->Items[i];
+    CallWindowProcA(FDefWndProc, H, FMsgs->AddString, 0, reinterpret_cast<LPARAM>(E.S.c_str()));
+    if (E.Data) CallWindowProcA(FDefWndProc, H, FMsgs->SetItemData, i, E.Data);
+  }
+  if (FStore->CurSel >= 0) CallWindowProcA(FDefWndProc, H, FMsgs->SetCurSel, FStore->CurSel, 0);
+  FStore->Items.clear();
+  FStore->CurSel = -1;
+}
+
+void TCustomListControl::DestroyWnd() {
+  if (HandleAllocated() && FDefWndProc && !ComponentState().Contains(csDestroying)) {
+    HWND H = Handle();
+    FStore->Items.clear();
+    const LRESULT N = CallWindowProcA(FDefWndProc, H, FMsgs->GetCount, 0, 0);
+    for (LRESULT i = 0; i < N; ++i) {
+      const LRESULT Len = CallWindowProcA(FDefWndProc, H, FMsgs->GetTextLen, i, 0);
+      std::vector<char> Buf(Len > 0 ? static_cast<size_t>(Len) + 1 : 1, '\0');
+      if (Len > 0) CallWindowProcA(FDefWndProc, H, FMsgs->GetText, i, reinterpret_cast<LPARAM>(Buf.data()));
+      FStore->Items.push_back({String(Buf.data()), CallWindowProcA(FDefWndProc, H, FMsgs->GetItemData, i, 0)});
+    }
+    FStore->CurSel = static_cast<int>(CallWindowProcA(FDefWndProc, H, FMsgs->GetCurSel, 0, 0));
+  }
+  TWinControl::DestroyWnd();
+}
+
+// Without a window the list answers its own messages from the stored entries.
+void TCustomListControl::DefaultHandler(TMessage& Message) {
+  if (HandleAllocated()) {
+    TWinControl::DefaultHandler(Message);
+    return;
+  }
+  std::vector<TKivListStore::TEntry>& Items = FStore->Items;
+  const int Count = static_cast<int>(Items.size());
+  const int Index = static_cast<int>(Message.WParam);
+  const LRESULT Err = static_cast<LRESULT>(static_cast<int>(FMsgs->Err));
+  const bool InRange = Index >= 0 && Index < Count;
+  const UINT Msg = Message.Msg;
+  if (Msg == FMsgs->AddString) {
+    const char* S = reinterpret_cast<const char*>(Message.LParam);
+    Items.push_back({S ? S : "", 0});
+    Message.Result = Count;
+  } else if (Msg == FMsgs->InsertString) {
+    const char* S = reinterpret_cast<const char*>(Message.LParam);
+    const int At = Index == -1 ? Count : Index;
+    if (At < 0 || At > Count) {
+      Message.Result = Err;
+      return;
+    }
+    Items.insert(Items.begin() + At, {S ? S : "", 0});
+    if (FStore->CurSel >= At) ++FStore->CurSel;
+    Message.Result = At;
+  } else if (Msg == FMsgs->DeleteString) {
+    if (!InRange) {
+      Message.Result = Err;
+      return;
+    }
+    Items.erase(Items.begin() + Index);
+    if (FStore->CurSel == Index)
+      FStore->CurSel = -1;
+    else if (FStore->CurSel > Index)
+      --FStore->CurSel;
+    Message.Result = Count - 1;
+  } else if (Msg == FMsgs->ResetContent) {
+    Items.clear();
+    FStore->CurSel = -1;
+    Message.Result = 0;
+  } else if (Msg == FMsgs->GetCount) {
+    Message.Result = Count;
+  } else if (Msg == FMsgs->GetTextLen) {
+    Message.Result = InRange ? static_cast<LRESULT>(Items[Index].S.size()) : Err;
+  } else if (Msg == FMsgs->GetText) {
+    if (!InRange || !Message.LParam) {
+      Message.Result = Err;
+      return;
+    }
+    const String& S = Items[Index].S;
+    memcpy(reinterpret_cast<char*>(Message.LParam), S.c_str(), S.size() + 1);
+    Message.Result = static_cast<LRESULT>(S.size());
+  } else if (Msg == FMsgs->GetItemData) {
+    Message.Result = InRange ? Items[Index].Data : Err;
+  } else if (Msg == FMsgs->SetItemData) {
+    if (InRange) Items[Index].Data = Message.LParam;
+    Message.Result = InRange ? 0 : Err;
+  } else if (Msg == FMsgs->GetCurSel) {
+    Message.Result = FStore->CurSel;
+  } else if (Msg == FMsgs->SetCurSel) {
+    FStore->CurSel = InRange ? Index : -1;
+    Message.Result = InRange ? Index : Err;
+  } else if (Msg == FMsgs->FindStringExact) {
+    const char* S = reinterpret_cast<const char*>(Message.LParam);
+    Message.Result = Err;
+    for (int k = 0; S && k < Count; ++k) {
+      const int i = (Index + 1 + k) % (Count ? Count : 1);
+      if (AnsiCompareText(Items[i].S, S) == 0) {
+        Message.Result = i;
+        break;
+      }
+    }
+  } else if (Msg == WM_SETREDRAW) {
+    Message.Result = 0;
+  } else {
+    TWinControl::DefaultHandler(Message);
+  }
+}
+
+KIV_BEGIN_CLASS(TCustomListBox, TCustomListControl)
+KIV_END_CLASS
+
+KIV_BEGIN_CLASS(TListBox, TCustomListBox)
+  KIV_PROP(Align, Align, SetAlign)
+  KIV_PROP(BorderStyle, BorderStyle, SetBorderStyle)
+  KIV_PROP_T(Color, Color, SetColor, ColorTypeInfo())
+  KIV_PROP(Columns, Columns, SetColumns)
+  KIV_PROP(Ctl3D, Ctl3D, SetCtl3D)
+  KIV_PROP(Enabled, Enabled, SetEnabled)
+  KIV_PROP(Font, Font, SetFont)
+  KIV_PROP(IntegralHeight, IntegralHeight, SetIntegralHeight)
+  KIV_PROP(ItemHeight, ItemHeight, SetItemHeight)
+  KIV_PROP(Items, Items, SetItems)
+  KIV_PROP(ParentColor, ParentColor, SetParentColor)
+  KIV_PROP(ParentCtl3D, ParentCtl3D, SetParentCtl3D)
+  KIV_PROP(ParentFont, ParentFont, SetParentFont)
+  KIV_PROP(ParentShowHint, ParentShowHint, SetParentShowHint)
+  KIV_PROP(ShowHint, ShowHint, SetShowHint)
+  KIV_PROP(Sorted, Sorted, SetSorted)
+  KIV_PROP(Style, Style, SetStyle)
+  KIV_PROP(TabOrder, TabOrder, SetTabOrder)
+  KIV_PROP(TabStop, TabStop, SetTabStop)
+  KIV_PROP(TabWidth, TabWidth, SetTabWidth)
+  KIV_PROP(Visible, Visible, SetVisible)
+  KIV_PROP(OnClick, OnClick, OnClick)
+  KIV_PROP(OnDblClick, OnDblClick, OnDblClick)
+  KIV_PROP(OnEnter, OnEnter, OnEnter)
+  KIV_PROP(OnExit, OnExit, OnExit)
+  KIV_PROP(OnKeyDown, OnKeyDown, OnKeyDown)
+  KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
+  KIV_PROP(OnKeyUp, OnKeyUp, OnKeyUp)
+KIV_END_CLASS
+
+TCustomListBox::TCustomListBox(TComponent* AOwner) : TCustomListControl(AOwner, &ListBoxMessages) {
+  FWidth = 121;
+  FHeight = 97;
+}
+
+void TCustomListBox::CreateParams(TCreateParams& Params) {
+  TCustomListControl::CreateParams(Params);
+  CreateSubClass(Params, "LISTBOX");
+  Params.Style |= LBS_NOTIFY | LBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP;
+  if (!FIntegralHeight) Params.Style |= LBS_NOINTEGRALHEIGHT;
+  if (FSorted) Params.Style |= LBS_SORT;
+  if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomListBox::SetBorderStyle(TBorderStyle Value) { SetCreationValue(FBorderStyle, Value); }
+
+void TCustomListBox::Dispatch(TMessage& Message) {
+  if (Message.Msg == CN_COMMAND) {
+    switch (HIWORD(Message.WParam)) {
+      case LBN_SELCHANGE:
+        Changed();
+        Click();
+        break;
+      case LBN_DBLCLK: DblClick(); break;
+    }
+    return;
+  }
+  if (AnswerCtlColor(this, Message)) return;
+  TCustomListControl::Dispatch(Message);
+}
+
+KIV_BEGIN_CLASS(TCustomComboBox, TCustomListControl)
+KIV_END_CLASS
+
+KIV_BEGIN_CLASS(TComboBox, TCustomComboBox)
+  KIV_PROP(Style, Style, SetStyle)
+  KIV_PROP_T(Color, Color, SetColor, ColorTypeInfo())
+  KIV_PROP(Ctl3D, Ctl3D, SetCtl3D)
+  KIV_PROP(DropDownCount, DropDownCount, SetDropDownCount)
+  KIV_PROP(Enabled, Enabled, SetEnabled)
+  KIV_PROP(Font, Font, SetFont)
+  KIV_PROP(ItemHeight, ItemHeight, SetItemHeight)
+  KIV_PROP(Items, Items, SetItems)
+  KIV_PROP(MaxLength, MaxLength, SetMaxLength)
+  KIV_PROP(ParentColor, ParentColor, SetParentColor)
+  KIV_PROP(ParentCtl3D, ParentCtl3D, SetParentCtl3D)
+  KIV_PROP(ParentFont, ParentFont, SetParentFont)
+  KIV_PROP(ParentShowHint, ParentShowHint, SetParentShowHint)
+  KIV_PROP(ShowHint, ShowHint, SetShowHint)
+  KIV_PROP(Sorted, Sorted, SetSorted)
+  KIV_PROP(TabOrder, TabOrder, SetTabOrder)
+  KIV_PROP(TabStop, TabStop, SetTabStop)
+  KIV_PROP(Text, Text, SetText)
+  KIV_PROP(Visible, Visible, SetVisible)
+  KIV_PROP(OnChange, OnChange, OnChange)
+  KIV_PROP(OnClick, OnClick, OnClick)
+  KIV_PROP(OnDblClick, OnDblClick, OnDblClick)
+  KIV_PROP(OnDropDown, OnDropDown, OnDropDown)
+  KIV_PROP(OnEnter, OnEnter, OnEnter)
+  KIV_PROP(OnExit, OnExit, OnExit)
+  KIV_PROP(OnKeyDown, OnKeyDown, OnKeyDown)
+  KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
+  KIV_PROP(OnKeyUp, OnKeyUp, OnKeyUp)
+KIV_END_CLASS
+
+TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TCustomListControl(AOwner, &ComboBoxMessages) {
+  FWidth = 145;
+  FHeight = 21;
+}
+
+void TCustomComboBox::CreateParams(TCreateParams& Params) {
+  TCustomListControl::CreateParams(Params);
+  CreateSubClass(Params, "COMBOBOX");
+  Params.Style |= WS_VSCROLL | WS_TABSTOP | CBS_AUTOHSCROLL | CBS_HASSTRINGS;
+  switch (FStyle) {
+    case csSimple: Params.Style |= CBS_SIMPLE; break;
+    case csDropDownList:
+    case csOwnerDrawFixed:
+    case csOwnerDrawVariable: Params.Style |= CBS_DROPDOWNLIST; break;
+    default: Params.Style |= CBS_DROPDOWN; break;
+  }
+  if (FSorted) Params.Style |= CBS_SORT;
+  // The window's height includes the dropped-down list.
+  if (FStyle != csSimple) Params.Height = FHeight + FItemHeight * (FDropDownCount > 0 ? FDropDownCount : 8) + 2;
+}
+
+void TCustomComboBox::CreateWnd() {
+  TCustomListControl::CreateWnd();
+  if (FMaxLength > 0) SendMessageA(Handle(), CB_LIMITTEXT, FMaxLength, 0);
+}
+
+void TCustomComboBox::SetStyle(TComboBoxStyle Value) { SetCreationValue(FStyle, Value); }
+
+void TCustomComboBox::SetMaxLength(int Value) {
+  if (Value < 0) Value = 0;
+  FMaxLength = Value;
+  if (HandleAllocated()) SendMessageA(Handle(), CB_LIMITTEXT, Value, 0);
+}
+
+void TCustomComboBox::Change() {
+  if (OnChange) OnChange(this);
+}
+
+void TCustomComboBox::DropDown() {
+  if (OnDropDown) OnDropDown(this);
+}
+
+void TCustomComboBox::Dispatch(TMessage& Message) {
+  if (Message.Msg == CN_COMMAND) {
+    switch (HIWORD(Message.WParam)) {
+      case CBN_SELCHANGE: {
+        const int I = ItemIndex();
+        if (FStyle != csDropDownList && I >= 0) SetText(Items()->Strings(I));
+        Click();
+        Change();
+        break;
+      }
+      case CBN_EDITCHANGE: Change(); break;
+      case CBN_DROPDOWN: DropDown(); break;
+    }
+    return;
+  }
+  // Reflected, or from the combo's own edit and list.
+  if (AnswerCtlColor(this, Message) || AnswerCtlColor(this, Message, 0)) return;
+  TCustomListControl::Dispatch(Message);
+}
