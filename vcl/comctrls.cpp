@@ -13,12 +13,19 @@ const bool Registered = [] {
 }();
 }  // namespace
 
+// InitCommonControlsEx came with later common-control libraries than Windows 95's and NT 4's
+// first ones: it is looked up, and the plain registration of every class stands in for it.
 void InitCommonControlsOnce() {
   static const bool Done = [] {
+    using TInitEx = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    HMODULE Library = GetModuleHandleA("comctl32.dll");
+    auto InitEx = Library ? reinterpret_cast<TInitEx>(reinterpret_cast<void*>(
+                                GetProcAddress(Library, "InitCommonControlsEx")))
+                          : nullptr;
     INITCOMMONCONTROLSEX I;
     I.dwSize = sizeof I;
-    I.dwICC = ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_TAB_CLASSES | ICC_WIN95_CLASSES;
-    if (!InitCommonControlsEx(&I)) InitCommonControls();
+    I.dwICC = ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES;
+    if (!InitEx || !InitEx(&I)) InitCommonControls();
     return true;
   }();
   (void)Done;

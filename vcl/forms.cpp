@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "comctrls.h"
 #include "stream.h"
 
 TApplication* Application = nullptr;
@@ -869,9 +870,7 @@ TComponent* FindGlobalFormOrModule(const String& Name) {
 namespace {
 struct TLayerStartup {
   TLayerStartup() {
-    INITCOMMONCONTROLSEX ICC{sizeof(INITCOMMONCONTROLSEX),
-                             ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&ICC);
+    InitCommonControlsOnce();
     Screen = Create<TScreen>(nullptr);
     Application = Create<TApplication>(nullptr);
     SetExceptionHandler(&ApplicationExceptionProc);

@@ -11,134 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "e2e_support.h"
 #include "swarm.h"
 
 namespace {
 
-const char kOwnKey[] = "Software\\KivNest\\Pelms";
-const char kSaverKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers";
-
-std::string ExeDir() {
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s(path, n);
-  return s.substr(0, s.find_last_of("\\/"));
-}
-
-std::string FullPath(const std::string& rel) {
-  char buf[MAX_PATH];
-  GetFullPathNameA((ExeDir() + "\\" + rel).c_str(), MAX_PATH, buf, nullptr);
-  return buf;
-}
-
-std::string SaverPath() { return FullPath("..\\..\\app\\Pelms.scr"); }
-std::string ToolPath(const char* name) { return FullPath(std::string("..\\..\\tools\\") + name); }
-
-bool WaitFor(const std::function<bool()>& done, DWORD ms) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < ms; Sleep(20))
-    if (done()) return true;
-  return done();
-}
-
-void WriteDWord(const char* key, const char* name, DWORD value) {
-  HKEY k;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
-                            nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-  RegCloseKey(k);
-}
-
-// The stored value as a number (REG_DWORD) or text (REG_SZ); false when missing.
-bool ReadValue(const char* key, const char* name, DWORD* number, std::string* text) {
-  HKEY k;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
-  char data[64] = {};
-  DWORD type = 0, size = sizeof data - 1;
-  bool ok = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) ==
-            ERROR_SUCCESS;
-  RegCloseKey(k);
-  if (!ok) return false;
-  if (type == REG_DWORD && number) memcpy(number, data, 4);
-  if (type == REG_SZ && text) *text = data;
-  return true;
-}
-
-class TProcess {
-public:
-  ~TProcess() { Kill(); }
-  bool Start(const std::string& commandLine) {
-    std::string cmd = commandLine;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &FInfo))
-      return false;
-    CloseHandle(FInfo.hThread);
-    FInfo.hThread = nullptr;
-    return true;
-  }
-  void Adopt(DWORD pid) { FInfo.hProcess = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid); FInfo.dwProcessId = pid; }
-  bool Ended(DWORD ms) const { return WaitForSingleObject(FInfo.hProcess, ms) == WAIT_OBJECT_0; }
-  void Kill() {
-    if (!FInfo.hProcess) return;
-    if (!Ended(0)) TerminateProcess(FInfo.hProcess, 99);
-    Ended(5000);
-    CloseHandle(FInfo.hProcess);
-    FInfo.hProcess = nullptr;
-  }
-  DWORD Pid() const { return FInfo.dwProcessId; }
-  HANDLE Handle() const { return FInfo.hProcess; }
-
-private:
-  PROCESS_INFORMATION FInfo{};
-};
-
-// The visible top-level windows of a process.
-struct TFindWindows {
-  DWORD pid;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectVisible(HWND w, LPARAM p) {
-  auto* c = reinterpret_cast<TFindWindows*>(p);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(w, &owner);
-  if (owner == c->pid && IsWindowVisible(w)) c->found.push_back(w);
-  return TRUE;
-}
-
-std::vector<HWND> VisibleWindowsOf(DWORD pid) {
-  TFindWindows ctx{pid, {}};
-  EnumWindows(&CollectVisible, reinterpret_cast<LPARAM>(&ctx));
-  return ctx.found;
-}
-
-// The screen as 0x00RRGGBB pixels, row by row.
-std::vector<DWORD> Screenshot(int& width, int& height) {
-  width = GetSystemMetrics(SM_CXSCREEN);
-  height = GetSystemMetrics(SM_CYSCREEN);
-  std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-  GdiFlush();
-  memcpy(pixels.data(), bits, pixels.size() * 4);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  for (DWORD& p : pixels) p &= 0xFFFFFF;
-  return pixels;
-}
+using namespace e2e;
 
 // The hues of a palette of `colours` entries, as 0x00RRGGBB.
 std::set<DWORD> PaletteHues(int colours) {
@@ -166,31 +44,6 @@ TPaint Analyse(const std::vector<DWORD>& pixels, const std::set<DWORD>& hues) {
     if (!hues.count(p) && r.foreign++ == 0) r.firstForeign = p;
   }
   return r;
-}
-
-void MoveMouseTo(int x, int y) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
-  in.mi.dy = y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &in, sizeof in);
-}
-
-void Click() {
-  INPUT in[2]{};
-  in[0].type = in[1].type = INPUT_MOUSE;
-  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, in, sizeof in[0]);
-}
-
-void PressKey(WORD vk) {
-  INPUT in[2]{};
-  in[0].type = in[1].type = INPUT_KEYBOARD;
-  in[0].ki.wVk = in[1].ki.wVk = vk;
-  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, in, sizeof in[0]);
 }
 
 constexpr int kStartX = 400, kStartY = 300;
