@@ -283,8 +283,6 @@ template <class V> TComponent* ControllerOfViewer(TControl* Viewer) {
   return static_cast<V*>(Viewer)->Controller();
 }
 
-bool Unchanged(TControl*) { return true; }
-
 const FamilyCase Families[] = {
     {"Edit", MakeViewerOf<TKivEdit>,
      [](TComponent* O, TBoundForm* F) { return Linked<TKivEditIntegerController>(O, F->Delay); },
@@ -353,7 +351,8 @@ const FamilyCase Families[] = {
      [](TComponent* C) -> TComponent* { return static_cast<TKivTextController*>(C)->Viewer(); },
      nullptr, [](TBoundForm* F) -> TKivValue* { return F->Level; },
      [](TBoundForm* F) { F->Level->SetIndex(2); },
-     [](TControl* V) { static_cast<TLabel*>(V)->SetCaption("typed"); }, Unchanged},
+     [](TControl* V) { static_cast<TLabel*>(V)->SetCaption("typed"); },
+     [](TControl* V) { return static_cast<TLabel*>(V)->Caption() == "Normal"; }},
 };
 
 enum TFreed { fdViewer, fdController };
@@ -444,7 +443,9 @@ TEST_F(Controllers, SwitchingToImmediateReportsAPendingChangeAtOnceAndThenEveryC
   FocusAndPump(Edit);
   EXPECT_EQ(Edit->Text(), "15");
   EXPECT_EQ(Form->Delay->GetValue(), 15);
-  Reports.N = 0;  // the window took the text: reported, and written back unchanged
+  // The text the controller put in was judged valid and stands to be reported.
+  EXPECT_EQ(Reports.N, 0);
+  EXPECT_TRUE(Edit->ChangePending());
 
   Edit->SetNotifyImmediacy(niOnKillFocus);
   Edit->SelectAll();
