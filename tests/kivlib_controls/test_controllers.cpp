@@ -439,25 +439,27 @@ TEST_F(Controllers, SwitchingToImmediateReportsAPendingChangeAtOnceAndThenEveryC
   Edit->SetController(C);
   THits Reports;
   Edit->OnChange = Reports.Event();
+  // The text the controller put in was judged valid and stands to be reported: switching
+  // while the edit is not focused reports it at once, whichever way.
+  EXPECT_TRUE(Edit->ChangePending());
+  Edit->SetNotifyImmediacy(niOnKillFocus);
+  EXPECT_EQ(Reports.N, 1);
+  EXPECT_FALSE(Edit->ChangePending());
+  EXPECT_EQ(Form->Delay->GetValue(), 15);
+
   ShowInFront(Form);
   FocusAndPump(Edit);
   EXPECT_EQ(Edit->Text(), "15");
-  EXPECT_EQ(Form->Delay->GetValue(), 15);
-  // The text the controller put in was judged valid and stands to be reported.
-  EXPECT_EQ(Reports.N, 0);
-  EXPECT_TRUE(Edit->ChangePending());
-
-  Edit->SetNotifyImmediacy(niOnKillFocus);
   Edit->SelectAll();
   TypeText("35");
-  EXPECT_EQ(Reports.N, 0);
+  EXPECT_EQ(Reports.N, 1);
   EXPECT_TRUE(Edit->ChangePending());
   EXPECT_EQ(Form->Delay->GetValue(), 15);
   Edit->SetNotifyImmediacy(niOnKillFocus);  // the same again: still pending
-  EXPECT_EQ(Reports.N, 0);
+  EXPECT_EQ(Reports.N, 1);
 
   Edit->SetNotifyImmediacy(niImmediate);
-  EXPECT_EQ(Reports.N, 1);
+  EXPECT_EQ(Reports.N, 2);
   EXPECT_FALSE(Edit->ChangePending());
   EXPECT_EQ(Form->Delay->GetValue(), 35);
   EXPECT_EQ(GetFocus(), Edit->Handle());  // reported while the focus stays
@@ -465,10 +467,10 @@ TEST_F(Controllers, SwitchingToImmediateReportsAPendingChangeAtOnceAndThenEveryC
   // Nothing pending: switching back and forth reports nothing.
   Edit->SetNotifyImmediacy(niOnKillFocus);
   Edit->SetNotifyImmediacy(niImmediate);
-  EXPECT_EQ(Reports.N, 1);
+  EXPECT_EQ(Reports.N, 2);
 
   TypeText("6");
-  EXPECT_EQ(Reports.N, 2);
+  EXPECT_EQ(Reports.N, 3);
   EXPECT_EQ(Form->Delay->GetValue(), 356);
   EXPECT_FALSE(Edit->ChangePending());
 }
