@@ -90,7 +90,7 @@ wine_env_xvfb() {
 }
 
 # The template prefix. Changing how it is made: bump the recipe.
-_wine_env_recipe=1
+_wine_env_recipe=2
 
 # Manifest of the template's files: a run that rewrote a shared file in place shows up here.
 _wine_env_manifest() {
@@ -136,6 +136,14 @@ REG
   WINEPREFIX=$t wineserver -w
   grep -q '"Managed"="N"' "$t/user.reg" && grep -q '"ShowCrashDialog"=dword:00000000' "$t/user.reg" \
     || { cat "$work/wineboot.log" >&2; echo "$me: template settings not written" >&2; return 1; }
+  # Wine's own fonts (fonts-wine: MS Sans Serif, Tahoma, Marlett...) are found only in the
+  # prefix's Windows fonts directory; without them a wider font stands in.
+  local fonts=/usr/share/wine/fonts
+  if [ -d "$fonts" ] && ls "$fonts"/*.ttf >/dev/null 2>&1; then
+    cp "$fonts"/*.ttf "$fonts"/*.fon "$t/drive_c/windows/Fonts/" 2>/dev/null || true
+  else
+    echo "$me: Wine's fonts are missing ($fonts); dialogs will show a stand-in font" >&2
+  fi
   # Shell folders linked to $HOME become plain directories of the prefix.
   local l
   for l in "$t"/drive_c/users/*/*; do
@@ -155,7 +163,9 @@ wine_env_template() {
   export WINEPREFIX=$work/stray
 
   local wine_id cache=$build/wine-template template
-  wine_id="$(wine --version)-$(dpkg-query -W -f='${Version}' wine32:i386 2>/dev/null)-r$_wine_env_recipe"
+  # The prefix caches the fonts it found: a change of Wine's fonts makes a new template.
+  wine_id="$(wine --version)-$(dpkg-query -W -f='${Version}' wine32:i386 2>/dev/null)"
+  wine_id="$wine_id-fonts$(dpkg-query -W -f='${Version}' fonts-wine 2>/dev/null)-r$_wine_env_recipe"
   if [ -z "$fresh" ] && [ -f "$cache/id" ] && [ "$(cat "$cache/id")" = "$wine_id" ] \
      && [ -f "$cache/manifest" ] && [ "$(_wine_env_manifest "$cache/prefix")" = "$(cat "$cache/manifest")" ]; then
     template=$cache/prefix
