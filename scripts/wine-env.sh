@@ -97,6 +97,20 @@ _wine_env_manifest() {
   (cd "$1" && find . -path ./wineserver -prune -o -type f -printf '%P %s %T@\n' | LC_ALL=C sort | md5sum)
 }
 
+# wine_env_fonts <prefix>: Wine's own fonts (fonts-wine: MS Sans Serif, Tahoma, Marlett...)
+# into the prefix's Windows fonts directory, the only place this Wine looks for them; without
+# them a wider font stands in. Does nothing when they are there already.
+wine_env_fonts() {
+  local fonts=/usr/share/wine/fonts dest=$1/drive_c/windows/Fonts
+  [ -f "$dest/tahoma.ttf" ] && return 0
+  if [ -f "$fonts/tahoma.ttf" ]; then
+    mkdir -p "$dest"
+    cp "$fonts"/*.ttf "$fonts"/*.fon "$dest/" 2>/dev/null || true
+  else
+    echo "$me: Wine's fonts are missing ($fonts); dialogs will show a stand-in font" >&2
+  fi
+}
+
 _wine_env_make_template() {
   local t=$1
   end_prefixes+=("$t")
@@ -136,14 +150,7 @@ REG
   WINEPREFIX=$t wineserver -w
   grep -q '"Managed"="N"' "$t/user.reg" && grep -q '"ShowCrashDialog"=dword:00000000' "$t/user.reg" \
     || { cat "$work/wineboot.log" >&2; echo "$me: template settings not written" >&2; return 1; }
-  # Wine's own fonts (fonts-wine: MS Sans Serif, Tahoma, Marlett...) are found only in the
-  # prefix's Windows fonts directory; without them a wider font stands in.
-  local fonts=/usr/share/wine/fonts
-  if [ -d "$fonts" ] && ls "$fonts"/*.ttf >/dev/null 2>&1; then
-    cp "$fonts"/*.ttf "$fonts"/*.fon "$t/drive_c/windows/Fonts/" 2>/dev/null || true
-  else
-    echo "$me: Wine's fonts are missing ($fonts); dialogs will show a stand-in font" >&2
-  fi
+  wine_env_fonts "$t"
   # Shell folders linked to $HOME become plain directories of the prefix.
   local l
   for l in "$t"/drive_c/users/*/*; do
