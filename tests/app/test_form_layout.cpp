@@ -1,6 +1,7 @@
 // Every form resource of the program laid out for the fonts it is shown in: no single-line
 // caption of a label, check box, radio button or group box is wider, in the control's own
-// font on this machine, than its control.
+// font on this machine, than its control, and no word-wrapped label needs more lines than
+// its height holds.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,19 @@ TMeasured Measure(TControl* C, const std::string& Text, bool Box) {
   return M;
 }
 
+// The height a word-wrapped label's caption takes at the label's width, as the label draws it.
+int WrappedHeight(TCustomLabel* L) {
+  HDC DC = CreateCompatibleDC(nullptr);
+  HGDIOBJ Old = SelectObject(DC, L->Font()->Handle());
+  RECT R{0, 0, L->Width(), 0};
+  const std::string Caption = L->Caption();
+  DrawTextA(DC, Caption.c_str(), -1, &R,
+            DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | (L->ShowAccelChar() ? 0 : DT_NOPREFIX));
+  SelectObject(DC, Old);
+  DeleteDC(DC);
+  return R.bottom - R.top;
+}
+
 class FormLayout : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -90,7 +104,7 @@ protected:
   }
 };
 
-TEST_F(FormLayout, NoCaptionIsWiderThanItsControl) {
+TEST_F(FormLayout, EveryCaptionFitsItsControl) {
   struct TForms {
     const char* Resource;
     std::function<TComponent*()> Make;
@@ -111,7 +125,15 @@ TEST_F(FormLayout, NoCaptionIsWiderThanItsControl) {
       if (!C) continue;
       bool Box = false, Prefix = true;
       if (TCustomLabel* L = dynamic_cast<TCustomLabel*>(C)) {
-        if (L->WordWrap()) continue;  // wraps within its width
+        if (L->WordWrap()) {
+          const int Height = WrappedHeight(L);
+          ++Measured;
+          EXPECT_LE(Height, L->Height())
+              << F.Resource << ": " << L->Name() << " '" << std::string(L->Caption())
+              << "' needs " << Height << " pixels of height at its width " << L->Width()
+              << ", the control is " << L->Height() << " high";
+          continue;
+        }
         Prefix = L->ShowAccelChar();
       } else if (dynamic_cast<TCustomCheckBox*>(C) || dynamic_cast<TRadioButton*>(C) ||
                  dynamic_cast<TNotifyRadioButton*>(C)) {
