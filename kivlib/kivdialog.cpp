@@ -103,6 +103,11 @@ void TKivDialog::WndProc(TMessage& Message) {
   }
 }
 
+// The owner is enabled before the dialog is hidden, so that it takes the activation back.
+void TKivDialog::ModalEnding() {
+  if (FModalOwner) EnableWindow(FModalOwner, TRUE);
+}
+
 TModalResult TKivDialog::ShowModalEx() {
   HWND Owner = ParentWindow();
   if (Owner) {
@@ -115,14 +120,17 @@ TModalResult TKivDialog::ShowModalEx() {
 
   TModalResult R = mrNone;
   FInShowModal = true;
+  FModalOwner = Owner;
   try {
     R = ShowModal();
   } catch (...) {
     FInShowModal = false;
+    FModalOwner = nullptr;
     if (Owner) EnableWindow(Owner, TRUE);
     throw;
   }
   FInShowModal = false;
+  FModalOwner = nullptr;
 
   if (Owner) {
     EnableWindow(Owner, TRUE);

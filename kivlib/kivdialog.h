@@ -31,6 +31,9 @@ protected:
   HICON FOldSmallIcon = nullptr;
   bool FInShowModal = false;
 
+  void ModalEnding() override;
+
 private:
   bool Designing() const;
+  HWND FModalOwner = nullptr;  // the owner ShowModalEx disabled, while the run lasts
 };

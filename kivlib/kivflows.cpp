@@ -197,6 +197,15 @@ HWND TKivControl::PerformPreview(HWND Parent, bool Main) {
 
 void TKivControl::PerformConfig(HWND Parent, bool Active, int X, int Y, bool Centre) {
   KivDebug(tlMsg, Active ? "Perform Config (active)" : "Perform Config (regular)");
+  // Without a window named on the command line the dialog is owned by the foreground window,
+  // which on the NT family is the desktop when nothing else is in front. On the 9x family
+  // there may be none, or it may be one of this program's own windows; the dialog takes the
+  // desktop then too, so that it is centred on the screen and never owned by the program's
+  // hidden application window.
+  DWORD Pid = 0;
+  if (!Active &&
+      (!Parent || (GetWindowThreadProcessId(Parent, &Pid) && Pid == GetCurrentProcessId())))
+    Parent = GetDesktopWindow();
   TKivFormClass* FormClass = Active ? FFormActiveConfig : FFormConfig;
   TClass Class = FormClass->GetMetaClass();
   if (!Class) {

@@ -51,6 +51,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   fi
   wineserver -w
 fi
+wine_env_fonts "$WINEPREFIX"
 
 wineserver -p </dev/null >/dev/null 2>&1
 echo "run.sh: Pelms.scr $*" >&2

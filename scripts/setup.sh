@@ -8,6 +8,9 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   googletest
   wine wine32:i386 wine64
+  # Wine's own metric-compatible MS Sans Serif, Tahoma and Marlett: a recommended package, so
+  # --no-install-recommends would leave the dialogs in a wider stand-in font.
+  fonts-wine
   xvfb xdotool x11-utils imagemagick
   procps
 )

@@ -90,11 +90,25 @@ wine_env_xvfb() {
 }
 
 # The template prefix. Changing how it is made: bump the recipe.
-_wine_env_recipe=1
+_wine_env_recipe=2
 
 # Manifest of the template's files: a run that rewrote a shared file in place shows up here.
 _wine_env_manifest() {
   (cd "$1" && find . -path ./wineserver -prune -o -type f -printf '%P %s %T@\n' | LC_ALL=C sort | md5sum)
+}
+
+# wine_env_fonts <prefix>: Wine's own fonts (fonts-wine: MS Sans Serif, Tahoma, Marlett...)
+# into the prefix's Windows fonts directory, the only place this Wine looks for them; without
+# them a wider font stands in. Does nothing when they are there already.
+wine_env_fonts() {
+  local fonts=/usr/share/wine/fonts dest=$1/drive_c/windows/Fonts
+  [ -f "$dest/tahoma.ttf" ] && return 0
+  if [ -f "$fonts/tahoma.ttf" ]; then
+    mkdir -p "$dest"
+    cp "$fonts"/*.ttf "$fonts"/*.fon "$dest/" 2>/dev/null || true
+  else
+    echo "$me: Wine's fonts are missing ($fonts); dialogs will show a stand-in font" >&2
+  fi
 }
 
 _wine_env_make_template() {
@@ -136,6 +150,7 @@ REG
   WINEPREFIX=$t wineserver -w
   grep -q '"Managed"="N"' "$t/user.reg" && grep -q '"ShowCrashDialog"=dword:00000000' "$t/user.reg" \
     || { cat "$work/wineboot.log" >&2; echo "$me: template settings not written" >&2; return 1; }
+  wine_env_fonts "$t"
   # Shell folders linked to $HOME become plain directories of the prefix.
   local l
   for l in "$t"/drive_c/users/*/*; do
@@ -155,7 +170,9 @@ wine_env_template() {
   export WINEPREFIX=$work/stray
 
   local wine_id cache=$build/wine-template template
-  wine_id="$(wine --version)-$(dpkg-query -W -f='${Version}' wine32:i386 2>/dev/null)-r$_wine_env_recipe"
+  # The prefix caches the fonts it found: a change of Wine's fonts makes a new template.
+  wine_id="$(wine --version)-$(dpkg-query -W -f='${Version}' wine32:i386 2>/dev/null)"
+  wine_id="$wine_id-fonts$(dpkg-query -W -f='${Version}' fonts-wine 2>/dev/null)-r$_wine_env_recipe"
   if [ -z "$fresh" ] && [ -f "$cache/id" ] && [ "$(cat "$cache/id")" = "$wine_id" ] \
      && [ -f "$cache/manifest" ] && [ "$(_wine_env_manifest "$cache/prefix")" = "$(cat "$cache/manifest")" ]; then
     template=$cache/prefix

@@ -579,6 +579,13 @@ void TPageControl::Change() {
 }
 
 void TPageControl::Dispatch(TMessage& Message) {
+  if (Message.Msg == CM_DIALOGKEY && Message.WParam == VK_TAB && GetKeyState(VK_CONTROL) < 0 &&
+      HandleAllocated() && (Focused() || IsChild(Handle(), GetFocus()))) {
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages while the focus is on the control or a page.
+    SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
+    Message.Result = 1;
+    return;
+  }
   if (Message.Msg == CN_NOTIFY) {
     const NMHDR* H = reinterpret_cast<const NMHDR*>(Message.LParam);
     Message.Result = 0;

@@ -293,34 +293,47 @@ int TCustomForm::ShowModal() {
   FModal = true;
   HWND ActiveWindow = GetActiveWindow();
   TTaskWindows Disabled = DisableTaskWindows();
+  // The end in the platform's order: the other windows enabled, then the form hidden, then
+  // the window active before activated. A form hidden while its owner is still disabled
+  // hands the activation to whatever window comes next, another program's as well.
+  auto EnableOthers = [&] {
+    EnableTaskWindows(Disabled);
+    ModalEnding();
+  };
+  auto Reactivate = [&] {
+    if (ActiveWindow && IsWindow(ActiveWindow)) SetActiveWindow(ActiveWindow);
+    FModal = false;
+  };
   int Result = mrNone;
   try {
     Show();
-    try {
-      if (FHandle && GetActiveWindow() == FHandle) SetWindowFocus();
-      FModalResult = mrNone;
-      do {
-        Application->HandleMessage();
-        if (Application->Terminated())
-          FModalResult = mrCancel;
-        else if (FModalResult != mrNone)
-          CloseModal();
-      } while (FModalResult == mrNone);
-      Result = FModalResult;
-    } catch (...) {
-      Hide();
-      throw;
-    }
-    Hide();
+    if (FHandle && GetActiveWindow() == FHandle) SetWindowFocus();
+    FModalResult = mrNone;
+    do {
+      Application->HandleMessage();
+      if (Application->Terminated())
+        FModalResult = mrCancel;
+      else if (FModalResult != mrNone)
+        CloseModal();
+    } while (FModalResult == mrNone);
+    Result = FModalResult;
   } catch (...) {
-    EnableTaskWindows(Disabled);
-    if (ActiveWindow && IsWindow(ActiveWindow)) SetActiveWindow(ActiveWindow);
-    FModal = false;
+    EnableOthers();
+    try {
+      Hide();
+    } catch (...) {
+    }
+    Reactivate();
     throw;
   }
-  EnableTaskWindows(Disabled);
-  if (ActiveWindow && IsWindow(ActiveWindow)) SetActiveWindow(ActiveWindow);
-  FModal = false;
+  EnableOthers();
+  try {
+    Hide();
+  } catch (...) {
+    Reactivate();
+    throw;
+  }
+  Reactivate();
   return Result;
 }
 
@@ -454,7 +467,8 @@ bool TCustomForm::PaletteChanged(bool Foreground) {
 void TCustomForm::CMShowingChanged(TMessage&) {
   if (!FHandle) return;
   LONG Style = GetWindowLongA(FHandle, GWL_STYLE);
-  bool Child = (Style & WS_CHILD) != 0;
+  // WS_POPUP with WS_CHILD makes an owned top-level window, shown and activated as one.
+  bool Child = (Style & (WS_CHILD | WS_POPUP)) == WS_CHILD;
   if (FShowing) {
     DoShow();
     if (!Child && (FPosition == poScreenCenter || FPosition == poDesktopCenter ||
@@ -472,6 +486,9 @@ void TCustomForm::CMShowingChanged(TMessage&) {
     else if (FWindowState == wsMinimized)
       Cmd = SW_SHOWMINIMIZED;
     ShowWindow(FHandle, Cmd);
+    // ShowWindow never activates a window with WS_CHILD; an owned one is activated as a
+    // top-level window would be, so that it has the keyboard.
+    if (!Child && (Style & WS_CHILD) && Cmd != SW_SHOWMINIMIZED) SetActiveWindow(FHandle);
     if (!Child && FFormStyle == fsStayOnTop)
       SetWindowPos(FHandle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   } else {

@@ -63,7 +63,8 @@ public:
   // Show: Visible and to the front. ShowModal raises EInvalidOperation "Cannot make a
   // visible window modal" on a visible form; it disables the thread's other visible enabled
   // top-level windows, runs HandleMessage until ModalResult is set (mrCancel once the
-  // application is terminated), checking CloseQuery, and re-enables exactly those windows.
+  // application is terminated), checking CloseQuery, and re-enables exactly those windows
+  // before it hides the form, so that the window active before takes the activation back.
   void Show();
   void Hide();
   virtual int ShowModal();
@@ -143,6 +144,9 @@ protected:
   virtual void Activate();
   virtual void Deactivate();
   void CloseModal();
+  // The modal run is ending: the thread's windows are enabled again and the form is still
+  // shown. A window that a descendant disabled for the run is to be enabled here.
+  virtual void ModalEnding() {}
   bool CanShowWithoutParent() const override { return true; }
 
   TModalResult FModalResult = mrNone;

@@ -128,7 +128,16 @@ void TButton::Dispatch(TMessage& Message) {
       TButtonControl::Dispatch(Message);
       return;
     }
+    case CM_DIALOGCHAR:
+      if (IsAccel(Message.WParam, Caption()) && CanFocus()) {
+        Click();
+        Message.Result = 1;
+        return;
+      }
+      TButtonControl::Dispatch(Message);
+      return;
     case CM_FOCUSCHANGED: {
+      // The default look follows the focus: a focused button is drawn as the default one.
       TControl* Sender = reinterpret_cast<TControl*>(Message.LParam);
       FActive = dynamic_cast<TButton*>(Sender) ? Sender == this : FDefault;
       SetButtonStyle(FActive);
@@ -210,6 +219,13 @@ void TCustomCheckBox::SetAlignment(TAlignment Value) { SetCreationValue(FAlignme
 void TCustomCheckBox::Dispatch(TMessage& Message) {
   if (Message.Msg == CN_COMMAND) {
     if (HIWORD(Message.WParam) == BN_CLICKED) Toggle();
+    return;
+  }
+  if (Message.Msg == CM_DIALOGCHAR && IsAccel(Message.WParam, Caption()) && CanFocus()) {
+    // The mnemonic takes the focus, then toggles.
+    SetFocus();
+    if (Focused()) Toggle();
+    Message.Result = 1;
     return;
   }
   TButtonControl::Dispatch(Message);

@@ -18,6 +18,21 @@ bool LayerDetail::AnswerCtlColor(TWinControl* Control, TMessage& Message, UINT B
   return true;
 }
 
+bool LayerDetail::IsAccel(WPARAM Key, const String& Caption) {
+  for (size_t I = 0; I + 1 < Caption.size(); ++I) {
+    if (Caption[I] != '&') continue;
+    if (Caption[I + 1] == '&') {
+      ++I;
+      continue;
+    }
+    char A = Caption[I + 1], B = static_cast<char>(Key);
+    CharUpperBuffA(&A, 1);
+    CharUpperBuffA(&B, 1);
+    return A == B;
+  }
+  return false;
+}
+
 using namespace LayerDetail;
 
 namespace {
@@ -138,6 +153,16 @@ void TCustomLabel::Dispatch(TMessage& Message) {
     case CM_FONTCHANGED:
       TGraphicControl::Dispatch(Message);
       AdjustBounds();
+      return;
+    case CM_DIALOGCHAR:
+      // The label's mnemonic focuses the control it names.
+      if (FFocusControl && Enabled() && FShowAccelChar && IsAccel(Message.WParam, Caption()) &&
+          FFocusControl->CanFocus()) {
+        FFocusControl->SetFocus();
+        Message.Result = 1;
+        return;
+      }
+      TGraphicControl::Dispatch(Message);
       return;
     default:
       TGraphicControl::Dispatch(Message);

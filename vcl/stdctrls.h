@@ -375,6 +375,7 @@ private:
   TComboBoxStyle FStyle = csDropDown;
   int FDropDownCount = 8;
   int FMaxLength = 0;
+  int FDroppedIndex = -1;  // the choice when the list dropped down; Escape returns to it
 };
 
 class TComboBox : public TCustomComboBox {

@@ -360,6 +360,23 @@ void TCustomComboBox::DropDown() {
 }
 
 void TCustomComboBox::Dispatch(TMessage& Message) {
+  if (Message.Msg == CM_WANTSPECIALKEY) {
+    // A dropped-down list keeps Enter (choose) and Escape (close) from the dialog's buttons.
+    Message.Result = (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE) &&
+                     HandleAllocated() && SendMessageA(Handle(), CB_GETDROPPEDSTATE, 0, 0) != 0;
+    return;
+  }
+  if (Message.Msg == WM_KEYDOWN && Message.WParam == VK_ESCAPE && HandleAllocated() &&
+      SendMessageA(Handle(), CB_GETDROPPEDSTATE, 0, 0) != 0) {
+    // Escape closes the list and takes back what the arrows chose while it was down.
+    SendMessageA(Handle(), CB_SHOWDROPDOWN, FALSE, 0);
+    if (ItemIndex() != FDroppedIndex) {
+      SetItemIndex(FDroppedIndex);
+      Perform(CN_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE), reinterpret_cast<LPARAM>(Handle()));
+    }
+    Message.Result = 0;
+    return;
+  }
   if (Message.Msg == CN_COMMAND) {
     switch (HIWORD(Message.WParam)) {
       case CBN_SELCHANGE: {
@@ -370,7 +387,10 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
         break;
       }
       case CBN_EDITCHANGE: Change(); break;
-      case CBN_DROPDOWN: DropDown(); break;
+      case CBN_DROPDOWN:
+        FDroppedIndex = ItemIndex();
+        DropDown();
+        break;
     }
     return;
   }

@@ -543,6 +543,7 @@ void TWinControl::Dispatch(TMessage& Message) {
     }
     case CM_DIALOGKEY:
     case CM_DIALOGCHAR:
+    case CM_FOCUSCHANGED:
       Broadcast(Message);
       return;
     case CM_CHILDKEY:

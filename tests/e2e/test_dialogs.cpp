@@ -74,8 +74,8 @@ public:
     Ended(5000);
     CloseHandle(FInfo.hProcess);
   }
-  bool Start(const char* Switch) {
-    std::string cmd = "\"" + SaverPath() + "\" " + Switch;
+  bool Start(const char* Switch, const std::string& Program = SaverPath()) {
+    std::string cmd = "\"" + Program + "\" " + Switch;
     STARTUPINFOA si{};
     si.cb = sizeof si;
     if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
@@ -173,8 +173,8 @@ void ClickAt(int X, int Y, DWORD Down = MOUSEEVENTF_LEFTDOWN, DWORD Up = MOUSEEV
 // ---------------------------------------------------------------------------------------------
 class OptionsDialog : public ::testing::Test {
 protected:
-  void Open(TSaverRun& Saver) {
-    ASSERT_TRUE(Saver.Start("/c"));
+  void Open(TSaverRun& Saver, const std::string& Program = SaverPath()) {
+    ASSERT_TRUE(Saver.Start("/c", Program));
     Dialog = Saver.Window([](HWND W) { return TextOf(W) == "Options for Pelms"; }, 10000);
     ASSERT_NE(Dialog, nullptr) << "no options dialog";
     std::vector<HWND> Tabs = Children(Dialog, "TPageControl");
@@ -272,6 +272,131 @@ TEST_F(OptionsDialog, OkSavesEverySettingAndCancelNone) {
       EXPECT_EQ(V, S.Want) << S.Name;
     }
   }
+}
+
+// The stored value's type and number (REG_DWORD) or text (REG_SZ); type 0 when missing.
+struct TStored {
+  DWORD Type = 0;
+  DWORD Number = 0;
+  std::string Text;
+  bool operator==(const TStored& O) const {
+    return Type == O.Type && Number == O.Number && Text == O.Text;
+  }
+};
+void PrintTo(const TStored& S, std::ostream* Os) {
+  *Os << "type " << S.Type << " number " << S.Number << " text '" << S.Text << "'";
+}
+
+TStored Stored(const char* Key, const char* Name) {
+  TStored S;
+  HKEY K;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, Key, 0, KEY_READ, &K) != ERROR_SUCCESS) return S;
+  char Data[256] = {};
+  DWORD Size = sizeof Data - 1;
+  if (RegQueryValueExA(K, Name, nullptr, &S.Type, reinterpret_cast<BYTE*>(Data), &Size) !=
+      ERROR_SUCCESS)
+    S.Type = 0;
+  RegCloseKey(K);
+  if (S.Type == REG_DWORD) memcpy(&S.Number, Data, 4);
+  if (S.Type == REG_SZ) S.Text = Data;
+  return S;
+}
+
+// A combo box's choice as the user makes it: the selection, then the notification its parent
+// passes on to the control.
+void Choose(HWND Combo, int Index) {
+  SendMessageA(Combo, CB_SETCURSEL, Index, 0);
+  SendMessageA(GetParent(Combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Combo), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(Combo));
+}
+
+TEST_F(OptionsDialog, OkWritesEverySettingOfBothPagesUnderItsNameAndType) {
+  // The saver beside a hot-corner service, so that the corners can be chosen.
+  char Tmp[MAX_PATH];
+  GetTempPathA(MAX_PATH, Tmp);
+  const std::string Dir = std::string(Tmp) + "pelms_ok_" + std::to_string(GetCurrentProcessId());
+  CreateDirectoryA(Dir.c_str(), nullptr);
+  const std::string Program = Dir + "\\Pelms.scr";
+  char Hots[MAX_PATH];
+  GetFullPathNameA((SaverPath() + "\\..\\..\\tools\\KivHots.dll").c_str(), MAX_PATH, Hots, nullptr);
+  ASSERT_TRUE(CopyFileA(SaverPath().c_str(), Program.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(Hots, (Dir + "\\KivHots.dll").c_str(), FALSE)) << Hots;
+  RegDeleteKeyA(HKEY_CURRENT_USER, kOwnKey);
+  TSaverRun Saver;
+  Open(Saver, Program);
+
+  // The Options page: the three track bars.
+  std::vector<HWND> T = TrackBars(Dialog);
+  MoveThumb(T[0], 100);
+  MoveThumb(T[1], 7);
+  MoveThumb(T[2], 2);
+
+  // The General page.
+  RECT Tab;
+  GetWindowRect(Pages, &Tab);
+  DWORD Clicked = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    if (SendMessageA(Pages, TCM_GETCURSEL, 0, 0) != 0 && GetTickCount() - Clicked > 500) {
+      SetForegroundWindow(Dialog);
+      ClickAt(Tab.left + 25, Tab.top + 10);
+      Clicked = GetTickCount();
+    }
+    return SendMessageA(Pages, TCM_GETCURSEL, 0, 0) == 0 && !Children(Dialog, "TKivCorners").empty();
+  }, 5000));
+  std::vector<HWND> Combos = Children(Dialog, "TKivComboBox");
+  ASSERT_EQ(Combos.size(), 2u);
+  std::sort(Combos.begin(), Combos.end(), [](HWND A, HWND B) {
+    RECT Ra, Rb;
+    GetWindowRect(A, &Ra);
+    GetWindowRect(B, &Rb);
+    return Ra.top < Rb.top;
+  });
+  Choose(Combos[0], 2);  // Mouse sensitivity "Low"
+  std::vector<HWND> Edits = Children(Dialog, "TKivEdit");
+  ASSERT_EQ(Edits.size(), 1u);
+  SendMessageA(Edits[0], WM_SETTEXT, 0, reinterpret_cast<LPARAM>("5"));  // wait 5 ...
+  Choose(Combos[1], 1);                                                   // ... minutes
+  for (HWND B : Children(Dialog, "TKivCheckBox")) SendMessageA(B, BM_CLICK, 0, 0);
+  // The top-left hot corner: its cell's menu, the first item ("Now").
+  RECT Corners;
+  GetWindowRect(Children(Dialog, "TKivCorners")[0], &Corners);
+  ClickAt(Corners.left + 6, Corners.top + 6);
+  Sleep(300);
+  PressKey(VK_DOWN);
+  PressKey(VK_RETURN);
+  Sleep(300);
+
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(Saver.Ended(5000));
+  auto Number = [](DWORD N) {
+    TStored S;
+    S.Type = REG_DWORD;
+    S.Number = N;
+    return S;
+  };
+  TStored Corner;
+  Corner.Type = REG_SZ;
+  Corner.Text = "Y---";
+  struct {
+    const char* Key;
+    const char* Name;
+    TStored Want;
+  } Cases[] = {{kOwnKey, "Number", Number(100)},
+               {kOwnKey, "Length", Number(7)},
+               {kOwnKey, "Colour", Number(2)},
+               {kOwnKey, "Erase", Number(0)},
+               {kSaverKey, "Mouse Threshold", Number(400)},
+               {kSaverKey, "Mouse Threshold Index", Number(2)},
+               {kSaverKey, "Password Delay", Number(300)},
+               {kSaverKey, "Password Delay Index", Number(1)},
+               {kSaverKey, "Active Config", Number(1)},  // stored inverted: allowed again
+               {kSaverKey, "Mute", Number(1)},
+               {kSaverKey, "Mouse Corners", Corner}};
+  for (const auto& C : Cases) EXPECT_EQ(Stored(C.Key, C.Name), C.Want) << C.Name;
+  DeleteFileA(Program.c_str());
+  DeleteFileA((Dir + "\\KivHots.dll").c_str());
+  DeleteFileA((Dir + "\\KivHots.dll.log").c_str());
+  RemoveDirectoryA(Dir.c_str());
 }
 
 // ---------------------------------------------------------------------------------------------

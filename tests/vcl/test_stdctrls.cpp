@@ -122,6 +122,23 @@ void SendKey(WORD Vk) {
   SendInput(2, In, sizeof(INPUT));
 }
 
+// A key with modifiers held down around it.
+void SendKeys(WORD Vk, std::vector<WORD> Modifiers) {
+  std::vector<INPUT> In;
+  auto Add = [&](WORD K, DWORD Flags) {
+    INPUT I = {};
+    I.type = INPUT_KEYBOARD;
+    I.ki.wVk = K;
+    I.ki.dwFlags = Flags;
+    In.push_back(I);
+  };
+  for (WORD M : Modifiers) Add(M, 0);
+  Add(Vk, 0);
+  Add(Vk, KEYEVENTF_KEYUP);
+  for (auto It = Modifiers.rbegin(); It != Modifiers.rend(); ++It) Add(*It, KEYEVENTF_KEYUP);
+  SendInput(static_cast<UINT>(In.size()), In.data(), sizeof(INPUT));
+}
+
 void ClickAt(TPoint P) {
   SetCursorPos(P.X, P.Y);
   INPUT In[2] = {};
@@ -543,6 +560,52 @@ TEST_F(CtlDialog, PageChangeIsRefusedWhileTheFocusStaysOnThePage) {
   EXPECT_EQ(Form->Hits["PageControl1Change"], 0);
   EXPECT_EQ(GetFocus(), Form->Edit3->Handle());
   Form->Edit3->WindowProc = MakeMethod<&TEdit::WndProc>(Form->Edit3);
+}
+
+TEST_F(CtlDialog, MnemonicsFocusToggleAndClickAsOnThePlatform) {
+  Form->Label1->SetFocusControl(Form->TrackBar1);
+  Form->btnCancel->SetCaption("Ca&ncel");
+  ShowInFront();
+  FocusAndPump(Form->Edit1);
+  ASSERT_EQ(Form->CheckBox1->State(), cbChecked);
+
+  SendKeys('L', {VK_MENU});  // the label's mnemonic reaches its FocusControl
+  EXPECT_TRUE(PumpUntil([&] { return GetFocus() == Form->TrackBar1->Handle(); }));
+  SendKeys('C', {VK_MENU});  // the check box takes the focus and toggles
+  EXPECT_TRUE(PumpUntil([&] { return Form->CheckBox1->State() == cbUnchecked; }));
+  EXPECT_EQ(GetFocus(), Form->CheckBox1->Handle());
+  EXPECT_EQ(Form->Hits["CheckBox1Click"], 1);
+  SendKeys('N', {VK_MENU});  // the button clicks
+  EXPECT_TRUE(PumpUntil([&] { return Form->Hits["btnCancelClick"] == 1; }));
+  SendKeys('X', {VK_MENU});  // no control's mnemonic: nothing happens
+  Pump(200);
+  EXPECT_EQ(Form->Hits["CheckBox1Click"], 1);
+  EXPECT_EQ(Form->Hits["btnCancelClick"], 1);
+}
+
+TEST_F(CtlDialog, CtrlTabTurnsThePagesAndTheDefaultLookFollowsTheFocus) {
+  ShowInFront();
+  auto DefaultLook = [](TButton* B) {
+    return (GetWindowLongA(B->Handle(), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
+  };
+  FocusAndPump(Form->Edit3);
+  EXPECT_TRUE(DefaultLook(Form->btnOk));
+  SendKeys(VK_TAB, {VK_CONTROL, VK_SHIFT});
+  EXPECT_TRUE(PumpUntil([&] { return Form->PageControl1->ActivePage() == Form->TabSheet1; }));
+  SendKeys(VK_TAB, {VK_CONTROL});
+  EXPECT_TRUE(PumpUntil([&] { return Form->PageControl1->ActivePage() == Form->TabSheet2; }));
+  EXPECT_EQ(Form->Hits["PageControl1Change"], 2);
+  FocusAndPump(Form->Edit1);  // outside the page control Ctrl+Tab turns nothing
+  SendKeys(VK_TAB, {VK_CONTROL});
+  Pump(200);
+  EXPECT_EQ(Form->PageControl1->ActivePage(), Form->TabSheet2);
+
+  FocusAndPump(Form->btnCancel);
+  EXPECT_TRUE(DefaultLook(Form->btnCancel)) << "the focused button looks like the default one";
+  EXPECT_FALSE(DefaultLook(Form->btnOk));
+  FocusAndPump(Form->Edit1);
+  EXPECT_TRUE(DefaultLook(Form->btnOk)) << "no button focused: the default button again";
+  EXPECT_FALSE(DefaultLook(Form->btnCancel));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,605 @@
+// Pelms.scr from the keyboard, as a Windows user meets it: the foreground stays with the
+// running saver after its dialogs close (a program behind it never gets a key), the
+// active-configuration panel and the options dialog answer the keys a dialog answers, and the
+// options dialog of /c never takes one of the program's own windows as its owner. Keys are
+// sent with SendInput; every wait is bounded.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kOwnKey[] = "Software\\KivNest\\Pelms";
+const char kSaverKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers";
+const char kDesktopKey[] = "Control Panel\\Desktop";
+const char kAppDefaults[] = "Software\\Wine\\AppDefaults\\Pelms.scr";
+
+std::string ExeDir() {
+  char Path[MAX_PATH];
+  DWORD N = GetModuleFileNameA(nullptr, Path, MAX_PATH);
+  std::string S(Path, N);
+  return S.substr(0, S.find_last_of("\\/"));
+}
+
+std::string FullPath(const std::string& Rel) {
+  char Buf[MAX_PATH];
+  GetFullPathNameA((ExeDir() + "\\" + Rel).c_str(), MAX_PATH, Buf, nullptr);
+  return Buf;
+}
+
+std::string SaverPath() { return FullPath("..\\..\\app\\Pelms.scr"); }
+std::string ToolPath(const char* Name) { return FullPath(std::string("..\\..\\tools\\") + Name); }
+
+std::string TempName(const std::string& Tag) {
+  char Dir[MAX_PATH];
+  GetTempPathA(MAX_PATH, Dir);
+  return std::string(Dir) + "pelms_" + Tag + "_" + std::to_string(GetCurrentProcessId());
+}
+
+bool WaitFor(const std::function<bool()>& Done, DWORD Ms) {
+  for (DWORD Start = GetTickCount(); GetTickCount() - Start < Ms; Sleep(20))
+    if (Done()) return true;
+  return Done();
+}
+
+void WriteDWord(const char* Key, const char* Name, DWORD Value) {
+  HKEY K;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, Key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &K,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(K, Name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&Value), sizeof Value);
+  RegCloseKey(K);
+}
+
+void WriteText(const char* Key, const char* Name, const char* Value) {
+  HKEY K;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, Key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &K,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(K, Name, 0, REG_SZ, reinterpret_cast<const BYTE*>(Value), lstrlenA(Value) + 1);
+  RegCloseKey(K);
+}
+
+// A stored value: its type and, for REG_DWORD, the number or, for REG_SZ, the text.
+struct TStored {
+  bool Found = false;
+  DWORD Type = 0;
+  DWORD Number = 0;
+  std::string Text;
+};
+
+TStored Read(const char* Key, const char* Name) {
+  TStored S;
+  HKEY K;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, Key, 0, KEY_READ, &K) != ERROR_SUCCESS) return S;
+  char Data[256] = {};
+  DWORD Size = sizeof Data - 1;
+  S.Found = RegQueryValueExA(K, Name, nullptr, &S.Type, reinterpret_cast<BYTE*>(Data), &Size) ==
+            ERROR_SUCCESS;
+  RegCloseKey(K);
+  if (S.Found && S.Type == REG_DWORD) memcpy(&S.Number, Data, 4);
+  if (S.Found && S.Type == REG_SZ) S.Text = Data;
+  return S;
+}
+
+std::vector<std::string> Lines(const std::string& Path) {
+  std::vector<std::string> L;
+  std::ifstream In(Path, std::ios::binary);
+  for (std::string S; std::getline(In, S);) {
+    if (!S.empty() && S.back() == '\r') S.pop_back();
+    L.push_back(S);
+  }
+  return L;
+}
+
+int CountLines(const std::string& Path, const std::string& Prefix) {
+  int N = 0;
+  for (const std::string& L : Lines(Path)) N += L.rfind(Prefix, 0) == 0;
+  return N;
+}
+
+BOOL CALLBACK CollectWindow(HWND W, LPARAM P) {
+  reinterpret_cast<std::vector<HWND>*>(P)->push_back(W);
+  return TRUE;
+}
+
+// The top-level windows (Parent null) or all descendants of Parent.
+std::vector<HWND> AllWindows(HWND Parent) {
+  std::vector<HWND> L;
+  if (Parent)
+    EnumChildWindows(Parent, &CollectWindow, reinterpret_cast<LPARAM>(&L));
+  else
+    EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&L));
+  return L;
+}
+
+std::string TextOf(HWND W) {
+  char Buf[256] = "";
+  GetWindowTextA(W, Buf, sizeof Buf);
+  return Buf;
+}
+
+std::string ClassOf(HWND W) {
+  char Buf[64] = "";
+  GetClassNameA(W, Buf, sizeof Buf);
+  return Buf;
+}
+
+DWORD ProcessOf(HWND W) {
+  DWORD Pid = 0;
+  GetWindowThreadProcessId(W, &Pid);
+  return Pid;
+}
+
+// The visible descendants of Parent of a window class, top to bottom.
+std::vector<HWND> Children(HWND Parent, const char* Class) {
+  std::vector<HWND> Found;
+  for (HWND W : AllWindows(Parent))
+    if (IsWindowVisible(W) && ClassOf(W) == Class) Found.push_back(W);
+  std::stable_sort(Found.begin(), Found.end(), [](HWND A, HWND B) {
+    RECT Ra, Rb;
+    GetWindowRect(A, &Ra);
+    GetWindowRect(B, &Rb);
+    return Ra.top < Rb.top;
+  });
+  return Found;
+}
+
+// The windows of a process, for failure messages.
+std::string Describe(DWORD Pid) {
+  std::string D;
+  for (HWND Top : AllWindows(nullptr)) {
+    if (ProcessOf(Top) != Pid) continue;
+    D += "\n  " + ClassOf(Top) + " '" + TextOf(Top) + "'" + (IsWindowVisible(Top) ? "+" : "-");
+    for (HWND W : AllWindows(Top))
+      D += "\n    " + ClassOf(W) + " '" + TextOf(W) + "'" + (IsWindowVisible(W) ? "+" : "-");
+  }
+  return D;
+}
+
+HWND Child(HWND Parent, const char* Class, const std::string& Text) {
+  for (HWND W : Children(Parent, Class))
+    if (TextOf(W) == Text) return W;
+  return nullptr;
+}
+
+// The window that has the keyboard focus in the thread of W.
+HWND FocusOf(HWND W) {
+  GUITHREADINFO Info{};
+  Info.cbSize = sizeof Info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(W, nullptr), &Info)) return nullptr;
+  return Info.hwndFocus;
+}
+
+bool IsDefaultLook(HWND Button) {
+  return (GetWindowLongA(Button, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
+}
+
+LRESULT Pos(HWND TrackBar) { return SendMessageA(TrackBar, TBM_GETPOS, 0, 0); }
+
+void Input(std::vector<INPUT> In) {
+  SendInput(static_cast<UINT>(In.size()), In.data(), sizeof(INPUT));
+  Sleep(60);
+}
+
+INPUT KeyEvent(WORD Vk, bool Up) {
+  INPUT In{};
+  In.type = INPUT_KEYBOARD;
+  In.ki.wVk = Vk;
+  In.ki.dwFlags = Up ? KEYEVENTF_KEYUP : 0;
+  return In;
+}
+
+// A key, with the modifiers held down around it.
+void PressKey(WORD Vk, std::vector<WORD> Modifiers = {}) {
+  std::vector<INPUT> In;
+  for (WORD M : Modifiers) In.push_back(KeyEvent(M, false));
+  In.push_back(KeyEvent(Vk, false));
+  In.push_back(KeyEvent(Vk, true));
+  for (auto It = Modifiers.rbegin(); It != Modifiers.rend(); ++It) In.push_back(KeyEvent(*It, true));
+  Input(In);
+}
+
+void ClickAt(int X, int Y, DWORD Down = MOUSEEVENTF_LEFTDOWN, DWORD Up = MOUSEEVENTF_LEFTUP) {
+  SetCursorPos(X, Y);
+  INPUT In[2]{};
+  In[0].type = In[1].type = INPUT_MOUSE;
+  In[0].mi.dwFlags = Down;
+  In[1].mi.dwFlags = Up;
+  Input({In[0], In[1]});
+}
+
+void ClickOn(HWND W) {
+  RECT R;
+  GetWindowRect(W, &R);
+  ClickAt((R.left + R.right) / 2, (R.top + R.bottom) / 2);
+}
+
+class TProcess {
+public:
+  ~TProcess() { Kill(); }
+  bool Start(const std::string& CommandLine) {
+    std::string Cmd = CommandLine;
+    STARTUPINFOA Si{};
+    Si.cb = sizeof Si;
+    if (!CreateProcessA(nullptr, &Cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Si,
+                        &FInfo))
+      return false;
+    CloseHandle(FInfo.hThread);
+    FInfo.hThread = nullptr;
+    return true;
+  }
+  bool Ended(DWORD Ms) const { return WaitForSingleObject(FInfo.hProcess, Ms) == WAIT_OBJECT_0; }
+  void Kill() {
+    if (!FInfo.hProcess) return;
+    if (!Ended(0)) TerminateProcess(FInfo.hProcess, 99);
+    Ended(5000);
+    CloseHandle(FInfo.hProcess);
+    FInfo.hProcess = nullptr;
+  }
+  DWORD Pid() const { return FInfo.dwProcessId; }
+  // The process's first visible top-level window that Match accepts.
+  HWND Window(const std::function<bool(HWND)>& Match, DWORD Ms) const {
+    HWND Found = nullptr;
+    WaitFor([&] {
+      for (HWND W : AllWindows(nullptr))
+        if (ProcessOf(W) == FInfo.dwProcessId && IsWindowVisible(W) && Match(W)) {
+          Found = W;
+          return true;
+        }
+      return false;
+    }, Ms);
+    return Found;
+  }
+
+private:
+  PROCESS_INFORMATION FInfo{};
+};
+
+// The active-configuration panel of a full-screen run: a window with three track bars, inside
+// the saver form or beside it.
+HWND FindPanel(const TProcess& Saver, HWND Full, DWORD Ms) {
+  HWND Panel = nullptr;
+  WaitFor([&] {
+    std::vector<HWND> T = Children(Full, "TKivTrackBar");
+    Panel = T.size() == 3 ? GetParent(T[0]) : nullptr;
+    if (!Panel)
+      Panel = Saver.Window([](HWND W) { return Children(W, "TKivTrackBar").size() == 3; }, 0);
+    return Panel != nullptr;
+  }, Ms);
+  return Panel;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A program the user worked in, behind a full-screen run.
+
+struct BehindCase {
+  const char* Name;
+  const char* Button;  // the panel's button clicked; null: a refused password instead
+};
+void PrintTo(const BehindCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class BehindTheSaver : public ::testing::TestWithParam<BehindCase> {
+protected:
+  void SetUp() override {
+    Report = TempName("keys") + ".txt";
+    Dir = TempName("run");
+    CreateDirectoryA(Dir.c_str(), nullptr);
+    // A copy of the saver beside the password stand-in, which refuses every password.
+    ASSERT_TRUE(CopyFileA(SaverPath().c_str(), (Dir + "\\Pelms.scr").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(ToolPath("PASSWORD.CPL").c_str(), (Dir + "\\PASSWORD.CPL").c_str(), FALSE));
+    StubLog = Dir + "\\stub.log";
+    ASSERT_TRUE(Other.Start("\"" + ToolPath("keywindow.exe") + "\" --report \"" + Report + "\""));
+    ASSERT_TRUE(WaitFor([&] { return CountLines(Report, "foreground") > 0; }, 10000))
+        << "the other program did not come up";
+    OtherWindow = FindWindowA("KivKeyWindow", nullptr);
+    ASSERT_NE(OtherWindow, nullptr);
+  }
+  void TearDown() override {
+    Saver.Kill();
+    Other.Kill();
+    RegDeleteKeyA(HKEY_CURRENT_USER, kAppDefaults);
+    WriteDWord(kDesktopKey, "ScreenSaveUsePassword", 0);
+    DeleteFileA(Report.c_str());
+    DeleteFileA((Dir + "\\Pelms.scr").c_str());
+    DeleteFileA((Dir + "\\PASSWORD.CPL").c_str());
+    DeleteFileA(StubLog.c_str());
+    RemoveDirectoryA(Dir.c_str());
+  }
+  void StartSaver() {
+    SetCursorPos(400, 300);
+    SetEnvironmentVariableA("KIV_STUB_VERIFY", "0");
+    SetEnvironmentVariableA("KIV_STUB_LOG", StubLog.c_str());
+    ASSERT_TRUE(Saver.Start("\"" + Dir + "\\Pelms.scr\" /s"));
+    SetEnvironmentVariableA("KIV_STUB_VERIFY", nullptr);
+    SetEnvironmentVariableA("KIV_STUB_LOG", nullptr);
+    const int Cx = GetSystemMetrics(SM_CXSCREEN);
+    Full = Saver.Window([Cx](HWND W) {
+      RECT R;
+      GetWindowRect(W, &R);
+      return R.left == 0 && R.right == Cx;
+    }, 10000);
+    ASSERT_NE(Full, nullptr) << "no full-screen window";
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == Full; }, 3000));
+    Sleep(700);
+  }
+  // Polls the foreground window for Ms; true when the other program's window never had it.
+  bool OtherNeverForeground(DWORD Ms) {
+    bool Never = true;
+    WaitFor([&] {
+      if (GetForegroundWindow() == OtherWindow) Never = false;
+      return false;
+    }, Ms);
+    return Never;
+  }
+  std::string Report, Dir, StubLog;
+  TProcess Other, Saver;
+  HWND OtherWindow = nullptr;
+  HWND Full = nullptr;
+};
+
+TEST_P(BehindTheSaver, NeverGetsTheForegroundNorAKey) {
+  const BehindCase& C = GetParam();
+  if (C.Button) {
+    WriteDWord(kSaverKey, "Active Config", 1);
+  } else {
+    WriteText(kAppDefaults, "Version", "win98");
+    WriteDWord(kDesktopKey, "ScreenSaveUsePassword", 1);
+    WriteDWord(kSaverKey, "Password Delay", 0);
+  }
+  StartSaver();
+  const int Activations = CountLines(Report, "foreground");
+  if (C.Button) {
+    ClickAt(400, 300, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+    HWND Panel = FindPanel(Saver, Full, 5000);
+    ASSERT_NE(Panel, nullptr) << "no active panel" << Describe(Saver.Pid());
+    HWND Button = Child(Panel, "TButton", C.Button);
+    ASSERT_NE(Button, nullptr);
+    ClickOn(Button);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(Button) || !IsWindowVisible(Button); }, 3000));
+  } else {
+    ClickAt(400, 300);
+    ASSERT_TRUE(WaitFor([&] { return CountLines(StubLog, "PASSWORD.CPL VerifyScreenSavePwd") == 1; },
+                        5000))
+        << "no password check";
+  }
+  EXPECT_TRUE(OtherNeverForeground(700));
+  EXPECT_FALSE(Saver.Ended(0)) << "the run goes on";
+  EXPECT_EQ(GetForegroundWindow(), Full);
+  EXPECT_EQ(CountLines(Report, "foreground"), Activations);
+
+  PressKey('A');
+  if (C.Button)
+    EXPECT_TRUE(Saver.Ended(3000)) << "the key ends the run";
+  else  // the key reaches the saver, which asks for the password again
+    EXPECT_TRUE(WaitFor([&] { return CountLines(StubLog, "PASSWORD.CPL VerifyScreenSavePwd") == 2; },
+                        3000));
+  Sleep(300);
+  EXPECT_EQ(CountLines(Report, "key"), 0) << "a key reached the program behind the saver";
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, BehindTheSaver,
+                         ::testing::Values(BehindCase{"PanelCancel", "Cancel"},
+                                           BehindCase{"PanelOk", "OK"},
+                                           BehindCase{"RefusedPasswordWin98", nullptr}));
+
+// ---------------------------------------------------------------------------------------------
+// The active-configuration panel from the keyboard.
+
+class PanelKeys : public ::testing::Test {
+protected:
+  void TearDown() override { RegDeleteKeyA(HKEY_CURRENT_USER, kOwnKey); }
+  // Opens the panel with Ctrl and waits until its first control has the focus.
+  HWND OpenWithCtrl() {
+    PressKey(VK_CONTROL);
+    return FindPanel(Saver, Full, 5000);
+  }
+  TProcess Saver;
+  HWND Full = nullptr;
+};
+
+TEST_F(PanelKeys, ArrowsMoveTheFocusedTrackBarEscapeCancelsEnterSaves) {
+  RegDeleteKeyA(HKEY_CURRENT_USER, kOwnKey);
+  WriteDWord(kSaverKey, "Active Config", 1);
+  SetCursorPos(400, 300);
+  ASSERT_TRUE(Saver.Start("\"" + SaverPath() + "\" /s"));
+  const int Cx = GetSystemMetrics(SM_CXSCREEN);
+  Full = Saver.Window([Cx](HWND W) {
+    RECT R;
+    GetWindowRect(W, &R);
+    return R.left == 0 && R.right == Cx;
+  }, 10000);
+  ASSERT_NE(Full, nullptr);
+  Sleep(700);
+
+  struct {
+    const char* What;
+    WORD Key;
+    DWORD Stored;  // Number in the registry afterwards; 0: none
+  } Rounds[] = {{"Escape", VK_ESCAPE, 0}, {"Enter", VK_RETURN, 21}};
+  for (const auto& R : Rounds) {
+    SCOPED_TRACE(R.What);
+    HWND Panel = OpenWithCtrl();
+    ASSERT_NE(Panel, nullptr) << "no active panel" << Describe(Saver.Pid());
+    HWND Ok = Child(Panel, "TButton", "OK");
+    ASSERT_TRUE(WaitFor([&] { return FocusOf(Full) == Ok; }, 2000))
+        << "focus on " << ClassOf(FocusOf(Full)) << " '" << TextOf(FocusOf(Full)) << "'"
+        << " foreground " << ClassOf(GetForegroundWindow()) << " panel style " << std::hex
+        << GetWindowLongA(Panel, GWL_STYLE) << " enabled " << IsWindowEnabled(Full);
+    std::vector<HWND> T = Children(Panel, "TKivTrackBar");
+    EXPECT_EQ(Pos(T[0]), 20) << "the stored settings";
+    PressKey(VK_TAB);
+    PressKey(VK_TAB);  // OK, Cancel, then the Number track bar
+    ASSERT_TRUE(WaitFor([&] { return FocusOf(Full) == T[0]; }, 2000));
+    PressKey(VK_RIGHT);
+    EXPECT_TRUE(WaitFor([&] { return Pos(T[0]) == 21; }, 2000)) << Pos(T[0]);
+    PressKey(R.Key);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(Panel) || !IsWindowVisible(Panel); }, 3000));
+    EXPECT_FALSE(Saver.Ended(300)) << "the run goes on";
+    const TStored S = Read(kOwnKey, "Number");
+    EXPECT_EQ(S.Found, R.Stored != 0);
+    if (R.Stored) {
+      EXPECT_EQ(S.Number, R.Stored);
+    }
+    Sleep(300);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The options dialog of /c.
+
+class OptionsKeys : public ::testing::Test {
+protected:
+  void SetUp() override { RegDeleteKeyA(HKEY_CURRENT_USER, kOwnKey); }
+  void TearDown() override { RegDeleteKeyA(HKEY_CURRENT_USER, kOwnKey); }
+  void Open(const std::string& Program = "") {
+    ASSERT_TRUE(Saver.Start("\"" + (Program.empty() ? SaverPath() : Program) + "\" /c"));
+    Dialog = Saver.Window([](HWND W) { return TextOf(W) == "Options for Pelms"; }, 10000);
+    ASSERT_NE(Dialog, nullptr) << "no options dialog";
+    std::vector<HWND> Tabs = Children(Dialog, "TPageControl");
+    ASSERT_EQ(Tabs.size(), 1u);
+    Pages = Tabs[0];
+    ASSERT_TRUE(WaitFor([&] { return Children(Dialog, "TKivTrackBar").size() == 3; }, 5000));
+    SetForegroundWindow(Dialog);
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == Dialog; }, 3000));
+  }
+  LRESULT Page() const { return SendMessageA(Pages, TCM_GETCURSEL, 0, 0); }
+  // Brings the General page forward with the mouse.
+  void ShowGeneral() {
+    RECT Tab;
+    GetWindowRect(Pages, &Tab);
+    DWORD Clicked = 0;
+    ASSERT_TRUE(WaitFor([&] {
+      if (Page() != 0 && GetTickCount() - Clicked > 500) {
+        ClickAt(Tab.left + 25, Tab.top + 10);
+        Clicked = GetTickCount();
+      }
+      return Page() == 0 && Child(Dialog, "TKivCheckBox", "Erase background") != nullptr;
+    }, 5000));
+  }
+  TProcess Saver;
+  HWND Dialog = nullptr;
+  HWND Pages = nullptr;
+};
+
+// Moves a track bar's thumb as the keyboard would: the new position, then the notification
+// that its parent passes on to the control.
+void MoveThumb(HWND TrackBar, int Position) {
+  SendMessageA(TrackBar, TBM_SETPOS, TRUE, Position);
+  SendMessageA(GetParent(TrackBar), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, Position),
+               reinterpret_cast<LPARAM>(TrackBar));
+  SendMessageA(GetParent(TrackBar), WM_HSCROLL, TB_ENDTRACK, reinterpret_cast<LPARAM>(TrackBar));
+}
+
+bool Dropped(HWND Combo) { return SendMessageA(Combo, CB_GETDROPPEDSTATE, 0, 0) != 0; }
+
+TEST_F(OptionsKeys, DroppedDownComboKeepsEnterAndEscape) {
+  Open();
+  MoveThumb(Children(Dialog, "TKivTrackBar")[0], 100);  // a change on the Options page
+  ShowGeneral();
+  std::vector<HWND> Combos = Children(Dialog, "TKivComboBox");
+  ASSERT_EQ(Combos.size(), 2u);
+  HWND Mouse = Combos[0];  // Mouse sensitivity, above the units of the wait
+  const LRESULT Before = SendMessageA(Mouse, CB_GETCURSEL, 0, 0);
+  ASSERT_GE(Before, 0);
+  ASSERT_LT(Before, 3);
+
+  ClickOn(Mouse);
+  ASSERT_TRUE(WaitFor([&] { return Dropped(Mouse); }, 3000)) << "the list did not drop down";
+  PressKey(VK_DOWN);
+  PressKey(VK_ESCAPE);
+  EXPECT_TRUE(WaitFor([&] { return !Dropped(Mouse); }, 3000)) << "Escape closes the list";
+  EXPECT_FALSE(Saver.Ended(500)) << "Escape in the list cancelled the dialog";
+  EXPECT_EQ(SendMessageA(Mouse, CB_GETCURSEL, 0, 0), Before) << "the previous choice stays";
+
+  ClickOn(Mouse);
+  ASSERT_TRUE(WaitFor([&] { return Dropped(Mouse); }, 3000));
+  PressKey(VK_DOWN);
+  PressKey(VK_RETURN);
+  EXPECT_TRUE(WaitFor([&] { return !Dropped(Mouse); }, 3000)) << "Enter closes the list";
+  EXPECT_FALSE(Saver.Ended(500)) << "Enter in the list pressed OK";
+  EXPECT_EQ(SendMessageA(Mouse, CB_GETCURSEL, 0, 0), Before + 1) << "Enter picks the entry";
+
+  PressKey(VK_RETURN);  // closed, the combo box passes Enter on to OK
+  ASSERT_TRUE(Saver.Ended(5000));
+  EXPECT_EQ(Read(kOwnKey, "Number").Number, 100u);
+  EXPECT_EQ(Read(kSaverKey, "Mouse Threshold Index").Number, static_cast<DWORD>(Before + 1));
+}
+
+TEST_F(OptionsKeys, KeyboardOnlyWalk) {
+  Open();
+  HWND Ok = Child(Dialog, "TButton", "OK");
+  HWND Cancel = Child(Dialog, "TButton", "Cancel");
+  ASSERT_TRUE(Ok && Cancel);
+  ASSERT_TRUE(WaitFor([&] { return FocusOf(Dialog) == Ok; }, 2000)) << "the first control";
+  EXPECT_TRUE(IsDefaultLook(Ok));
+  EXPECT_FALSE(IsDefaultLook(Cancel));
+
+  PressKey(VK_TAB);
+  ASSERT_TRUE(WaitFor([&] { return FocusOf(Dialog) == Cancel; }, 2000));
+  EXPECT_TRUE(IsDefaultLook(Cancel)) << "the focused button is the default one";
+  EXPECT_FALSE(IsDefaultLook(Ok));
+  PressKey(VK_TAB);
+  ASSERT_TRUE(WaitFor([&] { return FocusOf(Dialog) == Pages; }, 2000));
+  EXPECT_TRUE(IsDefaultLook(Ok)) << "no button focused: the default button again";
+  EXPECT_FALSE(IsDefaultLook(Cancel));
+
+  EXPECT_EQ(Page(), 1);
+  PressKey(VK_TAB, {VK_CONTROL});
+  EXPECT_TRUE(WaitFor([&] { return Page() == 0; }, 2000)) << "Ctrl+Tab: the General page";
+  HWND Disable = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    return (Disable = Child(Dialog, "TKivCheckBox", "&Disable active-configuration")) != nullptr;
+  }, 3000));
+  const LRESULT Was = SendMessageA(Disable, BM_GETCHECK, 0, 0);
+  PressKey('D', {VK_MENU});
+  EXPECT_TRUE(WaitFor([&] { return SendMessageA(Disable, BM_GETCHECK, 0, 0) != Was; }, 2000))
+      << "Alt+D toggles the check box";
+  EXPECT_TRUE(WaitFor([&] { return FocusOf(Dialog) == Disable; }, 2000)) << "and focuses it";
+
+  PressKey(VK_TAB, {VK_CONTROL, VK_SHIFT});
+  EXPECT_TRUE(WaitFor([&] { return Page() == 1; }, 2000)) << "Ctrl+Shift+Tab: back to Options";
+  PressKey(VK_TAB, {VK_CONTROL});
+  EXPECT_TRUE(WaitFor([&] { return Page() == 0; }, 2000)) << "Ctrl+Tab: General again";
+
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(Saver.Ended(5000));
+  const TStored Active = Read(kSaverKey, "Active Config");
+  EXPECT_EQ(Active.Type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(Active.Number, Was == BST_CHECKED ? 1u : 0u) << "the toggled setting was saved";
+}
+
+TEST_F(OptionsKeys, ConfigWithoutAWindowHasNoOwnerOfItsOwnOnBothFamilies) {
+  RECT Nt{};
+  for (const char* Version : {"nt", "win98"}) {
+    SCOPED_TRACE(Version);
+    if (std::string(Version) == "win98") {
+      WriteText(kAppDefaults, "Version", "win98");
+    }
+    Open();
+    HWND Owner = GetWindow(Dialog, GW_OWNER);
+    EXPECT_TRUE(!Owner || ProcessOf(Owner) != Saver.Pid())
+        << "owned by its own " << ClassOf(Owner) << " '" << TextOf(Owner) << "'";
+    RECT R;
+    GetWindowRect(Dialog, &R);
+    if (std::string(Version) == "nt") {
+      Nt = R;
+    } else {
+      EXPECT_EQ(R.left, Nt.left) << "placed as on the NT family";
+      EXPECT_EQ(R.top, Nt.top);
+    }
+    PressKey(VK_ESCAPE);
+    EXPECT_TRUE(Saver.Ended(5000));
+    Saver.Kill();
+  }
+  RegDeleteKeyA(HKEY_CURRENT_USER, kAppDefaults);
+}
+
+}  // namespace
