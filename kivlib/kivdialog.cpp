@@ -112,8 +112,9 @@ TModalResult TKivDialog::ShowModalEx() {
   HWND Owner = ParentWindow();
   if (Owner) {
     while (Owner && (GetWindowLongA(Owner, GWL_STYLE) & WS_CHILD)) Owner = GetParent(Owner);
-    // A window that someone else has disabled is left alone.
-    if (Owner && !IsWindowEnabled(Owner)) Owner = nullptr;
+    // A window that someone else has disabled is left alone, and so is the desktop: disabled,
+    // it would take the input of every window on the screen.
+    if (Owner && (!IsWindowEnabled(Owner) || Owner == GetDesktopWindow())) Owner = nullptr;
   }
   if (Application && Application->Handle()) ShowWindow(Application->Handle(), SW_HIDE);
   if (Owner) EnableWindow(Owner, FALSE);

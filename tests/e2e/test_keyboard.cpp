@@ -587,6 +587,8 @@ TEST_F(OptionsKeys, ConfigWithoutAWindowHasNoOwnerOfItsOwnOnBothFamilies) {
     HWND Owner = GetWindow(Dialog, GW_OWNER);
     EXPECT_TRUE(!Owner || ProcessOf(Owner) != Saver.Pid())
         << "owned by its own " << ClassOf(Owner) << " '" << TextOf(Owner) << "'";
+    // A disabled desktop would take the input of every other window for as long as it runs.
+    EXPECT_TRUE(IsWindowEnabled(GetDesktopWindow()));
     RECT R;
     GetWindowRect(Dialog, &R);
     if (std::string(Version) == "nt") {
