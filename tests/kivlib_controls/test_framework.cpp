@@ -195,6 +195,32 @@ TEST_F(Bound, AnOwnedControllerStaysWithItsViewer) {
   EXPECT_EQ(Owned1->GetViewer(), Form->tbNumber);
 }
 
+// A viewer refused another viewer's owned controller keeps its own, linked both ways, and
+// goes on showing the value; an owned one of its own is not freed by the refusal.
+TEST_F(Bound, ARefusedControllerLeavesTheReceivingViewerAsItWas) {
+  TKivTrackBarController* Foreign = Form->tbNumber->Controller();
+  ASSERT_EQ(Foreign->Owner(), Form->tbNumber);
+  for (const bool OwnedByReceiver : {false, true}) {
+    SCOPED_TRACE(OwnedByReceiver ? "own controller owned" : "own controller stand-alone");
+    TKivTrackBar* Receiver = Create<TKivTrackBar>(Form);
+    TKivTrackBarIntegerController* Own = Create<TKivTrackBarIntegerController>(
+        OwnedByReceiver ? static_cast<TComponent*>(Receiver) : Form);
+    Own->SetValue(Form->Number);
+    Receiver->SetController(Own);
+    ASSERT_EQ(Receiver->Controller(), Own);
+    const int Owned = Receiver->ComponentCount();
+    Receiver->SetController(Foreign);
+    ASSERT_EQ(Receiver->ComponentCount(), Owned) << "its own controller was freed";
+    ASSERT_EQ(Receiver->Controller(), Own);
+    EXPECT_EQ(Own->GetViewer(), Receiver);
+    EXPECT_EQ(Foreign->GetViewer(), Form->tbNumber);
+    EXPECT_EQ(Form->tbNumber->Controller(), Foreign);
+    Form->Number->SetValue(50);
+    EXPECT_EQ(Receiver->Position(), 50);
+    Form->Number->SetValue(20);
+  }
+}
+
 TEST_F(Bound, TitlesFollowTheOwner) {
   EXPECT_EQ(Form->conNumber->GetTitle(), "conNumber");
   EXPECT_EQ(Form->conHots->GetTitle(), "conHots");
