@@ -133,9 +133,10 @@ void TKivValue::ValueNeeded() {
 }
 
 void TKivValue::AddValueNotification(TKivValueController* controller) {
+  if (!controller) return;  // nothing to deliver to
   if (!FControllers) FControllers = new TList;
   if (FControllers->IndexOf(controller) < 0) FControllers->Add(controller);
-  if (controller) controller->FreeNotification(this);
+  controller->FreeNotification(this);
 }
 
 void TKivValue::RemoveValueNotification(TKivValueController* controller) {
