@@ -60,6 +60,27 @@ TEST(ControlsUnit, StartInstallsTheOkCheckAndRegistersTheStandardClassesPending)
   EXPECT_NE(GetClass("TKivTextStringController"), nullptr);
 }
 
+// A unit that registers its controllers before this unit has started (no registry yet) keeps
+// them: they pend ahead of the standard classes and reach the callback first.
+TEST(ControlsUnit, ClassesRegisteredBeforeTheRegistryExistsPendForTheCallback) {
+  ControlsUnitFinalization();
+  ASSERT_EQ(ControllerRegistry, nullptr);
+  const TComponentClass Early[] = {TKivTextStringController::StaticClass(),
+                                   TKivListBoxColorController::StaticClass()};
+  RegisterKivControllers(Early, 1);
+  EXPECT_NE(GetClass("TKivListBoxColorController"), nullptr);
+  ControlsUnitInitialization();
+  ASSERT_NE(ControllerRegistry, nullptr);
+  EXPECT_EQ(ControllerRegistry->PendingControllerClasses->Count(), 22);
+  gSeen.clear();
+  SetEnumKivControllersProc(&Collect);
+  ASSERT_EQ(gSeen.size(), 22u);
+  EXPECT_EQ(gSeen[0], "TKivTextStringController");
+  EXPECT_EQ(gSeen[1], "TKivListBoxColorController");
+  EXPECT_EQ(gSeen[2], kStandard[0]);
+  EXPECT_EQ(gSeen[21], kStandard[19]);
+}
+
 TEST(ControlsUnit, CanControlViewerOfTheAncestorIsAnAbstractError) {
   Owned<TKivValueViewerControllerAncestor> C(Create<TKivValueViewerControllerAncestor>(nullptr));
   EXPECT_THROW(C->CanControlViewer(nullptr), EAbstractError);
