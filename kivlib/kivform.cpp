@@ -93,8 +93,9 @@ public:
       // Already unwinding: the first exception is the one reported.
     }
   }
+  // Whether another call of WndProc is running around this one.
   bool Nested() const { return FOuter; }
-  // The remembered value back (step 6).
+  // The value of FInWndProc from before the call, back.
   void Leave() { FForm->FInWndProc = FOuter; }
   // The call has come to its end the normal way: nothing more to do on leaving.
   void Done() { FDone = true; }
@@ -103,7 +104,7 @@ public:
 
 private:
   TKivForm* FForm;
-  const bool FOuter;
+  const bool FOuter;  // FInWndProc before the call: a call of WndProc runs around this one
   bool FDone = false;
 };
 
