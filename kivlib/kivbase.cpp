@@ -89,13 +89,32 @@ void TKivBase::CreateParams(TCreateParams& Params) {
   }
 }
 
+namespace {
+
+// One "." more in the trace depth for as long as a call runs, however it ends: an exception
+// from a handler or a paint passes through here to the layer's window procedure.
+class TDepthScope {
+public:
+  explicit TDepthScope(AnsiString& Depth) : FDepth(Depth) { FDepth += '.'; }
+  ~TDepthScope() {
+    if (!FDepth.empty()) FDepth.pop_back();
+  }
+  TDepthScope(const TDepthScope&) = delete;
+  TDepthScope& operator=(const TDepthScope&) = delete;
+
+private:
+  AnsiString& FDepth;
+};
+
+}  // namespace
+
 void TKivBase::WndProc(TMessage& Message) {
-  FDepth += '.';
   if (Message.Msg == CM_RELEASE) {
     // The inherited handling frees the form: nothing of it may be touched afterwards.
+    FDepth += '.';
     TForm::WndProc(Message);
     return;
   }
+  TDepthScope Depth(FDepth);
   TForm::WndProc(Message);
-  if (!FDepth.empty()) FDepth.pop_back();
 }

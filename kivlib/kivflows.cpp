@@ -45,6 +45,27 @@ void RunUntilTerminated() {
   while (Application && !Application->Terminated()) Application->HandleMessage();
 }
 
+// The system's "saver running" state, set for as long as a release run lasts, however the run
+// ends: an exception leaving it set would keep the system's keys away from everything else.
+class TSaverRunningScope {
+public:
+  explicit TSaverRunningScope(bool Set) : FSet(Set) {
+    if (FSet) Put(TRUE);
+  }
+  ~TSaverRunningScope() {
+    if (FSet) Put(FALSE);
+  }
+  TSaverRunningScope(const TSaverRunningScope&) = delete;
+  TSaverRunningScope& operator=(const TSaverRunningScope&) = delete;
+
+private:
+  static void Put(BOOL Running) {
+    BOOL Old = FALSE;
+    SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, Running, &Old, 0);
+  }
+  const bool FSet;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -112,17 +133,9 @@ void TKivControl::PerformFull() {
   }
 
   gKivSaver = Form;
-  const bool Release = FDebugLevel == dlRelease;
-  if (Release) {
-    BOOL Old = FALSE;
-    SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, &Old, 0);
-  }
+  const TSaverRunningScope Running(FDebugLevel == dlRelease);
   Form->Show();
   RunUntilTerminated();
-  if (Release) {
-    BOOL Old = FALSE;
-    SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, FALSE, &Old, 0);
-  }
   // The form is not freed here: it has released itself, and its destructor ended the run.
 }
 

@@ -6,6 +6,8 @@
 #include "kivmodes.h"
 #include "kivmsgnames.h"
 
+#include "extctrls.h"
+
 #include <cstdlib>
 
 KIV_BEGIN_CLASS(TKivForm, TKivBase)
@@ -28,11 +30,95 @@ POINT CursorPos() {
   return P;
 }
 
+// The dialog bracket around a dialog the form opens: it is ended on every way out, so that an
+// exception from the dialog (a panel class without its form resource, a handler's Abort) does
+// not leave the input rules resting for the rest of the run.
+class TDialogBracket {
+public:
+  explicit TDialogBracket(TKivForm* Form) : FForm(Form) { FForm->KivBeginDialog(); }
+  ~TDialogBracket() {
+    if (!FOpen) return;
+    try {
+      FForm->KivEndDialog();
+    } catch (...) {
+      // Already unwinding: the first exception is the one reported.
+    }
+  }
+  void End() {
+    FOpen = false;
+    FForm->KivEndDialog();
+  }
+  TDialogBracket(const TDialogBracket&) = delete;
+  TDialogBracket& operator=(const TDialogBracket&) = delete;
+
+private:
+  TKivForm* FForm;
+  bool FOpen = true;
+};
+
+// Timers owned by the form, at any depth of ownership, stopped and without their handler.
+void SilenceTimers(TComponent* Owner) {
+  for (int I = 0; I < Owner->ComponentCount(); ++I) {
+    TComponent* C = Owner->Components(I);
+    if (TTimer* T = dynamic_cast<TTimer*>(C)) {
+      T->SetEnabled(false);
+      T->SetOnTimer(TNotifyEvent());
+    }
+    SilenceTimers(C);
+  }
+}
+
 }  // namespace
+
+// FInWndProc for the length of one call of WndProc, restored on every way out. When an
+// exception leaves the outermost call, what that call would have done at its end is done
+// here: the pending action is posted and a release kept for the end is posted again, so
+// that input still ends the run.
+class TKivForm::TWndProcScope {
+public:
+  explicit TWndProcScope(TKivForm* Form) : FForm(Form), FOuter(Form->FInWndProc) {
+    FForm->FInWndProc = true;
+  }
+  ~TWndProcScope() {
+    if (FDone) return;
+    Leave();
+    if (FOuter) return;
+    try {
+      if (!FForm->FReleased) FForm->DoKivAction();
+      if (FForm->FReleaseAtEnd && FForm->HandleAllocated()) {
+        FForm->FReleaseAtEnd = false;
+        PostMessageA(FForm->FHandle, CM_RELEASE, 0, 0);
+      }
+    } catch (...) {
+      // Already unwinding: the first exception is the one reported.
+    }
+  }
+  // Whether another call of WndProc is running around this one.
+  bool Nested() const { return FOuter; }
+  // The value of FInWndProc from before the call, back.
+  void Leave() { FForm->FInWndProc = FOuter; }
+  // The call has come to its end the normal way: nothing more to do on leaving.
+  void Done() { FDone = true; }
+  TWndProcScope(const TWndProcScope&) = delete;
+  TWndProcScope& operator=(const TWndProcScope&) = delete;
+
+private:
+  TKivForm* FForm;
+  const bool FOuter;  // FInWndProc before the call: a call of WndProc runs around this one
+  bool FDone = false;
+};
 
 TKivForm::TKivForm(TComponent* AOwner) : TKivBase(AOwner) {}
 
 TKivForm::TKivForm(TComponent* AOwner, int Dummy) : TKivBase(AOwner, Dummy) {}
+
+void TKivForm::BeforeDestruction() {
+  // No event of the form runs once its destruction has begun: the destructor may still run
+  // a message loop (the trace window's modal end), and a timer ticking there would reach a
+  // form whose derived part is gone.
+  SilenceTimers(this);
+  TKivBase::BeforeDestruction();
+}
 
 TKivForm::~TKivForm() {
   if (FMode == kmSFull || FMode == kmSPMain) KivDebugTerminate();
@@ -44,6 +130,7 @@ void TKivForm::Constructed() {
   FInDialog = false;
   FInWndProc = false;
   FReleased = false;
+  FReleaseAtEnd = false;
   FPendingAction = kaNone;
   FMouseMovesToIgnore = 1;
   FKivMessage = RegisterWindowMessageA("Kivnest_msg");
@@ -63,8 +150,7 @@ void TKivForm::WndProc(TMessage& Message) {
   KivDebug(tlAll, FDepth + KivModeName(FMode) + " " + MessageName(Msg));
 
   bool DoDefault = true;
-  const bool OuterInWndProc = FInWndProc;
-  FInWndProc = true;
+  TWndProcScope Scope(this);
 
   const bool Full = FMode == kmSFull;
   if (Msg == WM_CREATE) {
@@ -99,6 +185,10 @@ void TKivForm::WndProc(TMessage& Message) {
   } else if (Msg == CM_RELEASE) {
     DoDefault = false;
     KivDebug(tlMsg, "CM_RELEASE: will do it in a sec.");
+    FReleased = true;
+    // Freed inside a call still running, the form would be used after its end: the release
+    // is carried out when the outermost call ends.
+    if (Scope.Nested()) FReleaseAtEnd = true;
   } else if (FKivMessage != 0 && Msg == FKivMessage) {
     switch (Message.WParam & 0xFF) {
       case kaClose:
@@ -126,7 +216,7 @@ void TKivForm::WndProc(TMessage& Message) {
 
   if (DoDefault) TKivBase::WndProc(Message);
 
-  FInWndProc = OuterInWndProc;
+  Scope.Leave();
 
   switch (Msg) {
     case WM_ACTIVATE:
@@ -146,17 +236,14 @@ void TKivForm::WndProc(TMessage& Message) {
       break;
   }
   if (!FReleased) DoKivAction();
+  Scope.Done();
 
-  if (Msg == CM_RELEASE) {
-    if (OuterInWndProc && HandleAllocated()) {
-      // Freed from inside a message still being handled, the form would be used after its
-      // end: free it from the message loop instead.
-      PostMessageA(FHandle, CM_RELEASE, 0, 0);
-      return;
-    }
+  if (Scope.Nested()) return;
+  if (Msg == CM_RELEASE || FReleaseAtEnd) {
     KivDebug(tlMsg, "Just now doing the CM_RELEASE");
-    FReleased = true;
-    TKivBase::WndProc(Message);  // frees the form
+    FReleaseAtEnd = false;
+    TMessage Release = MakeMessage(CM_RELEASE);
+    TKivBase::WndProc(Release);  // frees the form
   }
 }
 
@@ -265,9 +352,9 @@ void TKivForm::DoKivAction() {
 
 void TKivForm::ActiveConfig(int X, int Y, bool Centre) {
   if (!gKivControl || !gKivControl->FormActiveConfig()->GetMetaClass()) return;
-  KivBeginDialog();
+  TDialogBracket Bracket(this);
   gKivControl->ExecuteActiveConfig(this, X, Y, Centre);
-  KivEndDialog();
+  Bracket.End();
 }
 
 bool TKivForm::TestRequirePassword() {
@@ -290,9 +377,9 @@ bool TKivForm::TestRequirePassword() {
 }
 
 bool TKivForm::VerifyPassword() {
-  KivBeginDialog();
+  TDialogBracket Bracket(this);
   const bool Ok = gKivControl ? gKivControl->ExecuteVerifyPassword(this) : true;
-  KivEndDialog();
+  Bracket.End();
   return Ok;
 }
 

@@ -15,6 +15,8 @@ public:
   TKivForm(TComponent* AOwner, int Dummy);
   // A full-screen or main-preview form ends the application; gKivSaver never outlives it.
   ~TKivForm() override;
+  // Stops the form's timers before anything of the form is destroyed.
+  void BeforeDestruction() override;
 
   void WndProc(TMessage& Message) override;
 
@@ -70,8 +72,11 @@ protected:
   TKivAction FPendingAction = kaNone;
   bool FReleased = false;
   UINT FKivMessage = 0;
+  // A release that arrived inside a call still running, carried out when the outermost ends.
+  bool FReleaseAtEnd = false;
 
 private:
+  class TWndProcScope;
   bool Designing() const;
   bool ActiveConfigAvailable();
 };

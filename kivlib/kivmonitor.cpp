@@ -251,10 +251,15 @@ void TKivPreview::CreateHandle() {
 void TKivPreview::SetPreviewPresent(bool Value) {
   if (Value == FPreviewPresent) return;
   FPreviewPresent = Value;
-  if (Value)
-    CreatePreview();
-  else
+  if (!Value) {
     RemovePreview();
+  } else if (HandleAllocated()) {
+    CreatePreview();
+  } else {
+    // Making the window makes the preview (CreateHandle): asking again here would host a
+    // second one, which no later removal would reach.
+    HandleNeeded();
+  }
 }
 
 void TKivPreview::CreatePreview() {

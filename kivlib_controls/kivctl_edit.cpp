@@ -198,14 +198,26 @@ void TKivEdit::ContentsChanged() {
   kivctl::HandToController(this, FController, FUpdating, [&] { FController->SetText(Text()); });
 }
 
-void TKivEdit::FixUpDown(TKivUpDown* upDown) {
+void TKivEdit::FixUpDown(TKivUpDown* upDown, bool withPosition) {
   if (!upDown || !FController) return;
   int min = 0, max = 0, position = 0;
   if (!FController->GetUpDown(min, max, position)) return;
   const bool old = FUpdating;
   FUpdating = true;
-  upDown->SetBoundsFromValue(min, max, position);
+  if (withPosition)
+    upDown->SetBoundsFromValue(min, max, position);
+  else
+    upDown->SetRangeFromValue(min, max);
   FUpdating = old;
+}
+
+void TKivEdit::RefreshUpDowns() {
+  TWinControl* parent = Parent();
+  if (!parent) return;
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    TKivUpDown* upDown = dynamic_cast<TKivUpDown*>(parent->Controls(i));
+    if (upDown && upDown->Associate() == this) FixUpDown(upDown, Valid());
+  }
 }
 
 KIVCTL_VIEWER_LINKS(TKivEdit, TNotifyEdit, TKivEditController, Clear())
@@ -249,9 +261,13 @@ int Low16(int v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v
 }  // namespace
 
 void TKivUpDown::SetBoundsFromValue(int min, int max, int position) {
+  SetRangeFromValue(min, max);
+  SetPosition(Low16(position));
+}
+
+void TKivUpDown::SetRangeFromValue(int min, int max) {
   SetMin(Low16(min));
   SetMax(Low16(max));
-  SetPosition(Low16(position));
 }
 
 void TKivUpDown::CreateWnd() {
@@ -478,4 +494,6 @@ void TKivEditIntegerMagnitudeController::ViewUnitsChanged() {
   FViewer->ValueChanged(TValueNotifications{vnRange});
   const String text = FViewer->Text();
   if (IsTextValid(text)) SetText(text);
+  // The arrows step in the chosen unit, within its bounds.
+  FViewer->RefreshUpDowns();
 }

@@ -4,6 +4,8 @@
 #include "forms.h"
 #include "kivtypes.h"
 
+#include <vector>
+
 KIV_BEGIN_ABSTRACT_CLASS(TKivValueViewerControllerAncestor, TKivValueController)
 KIV_END_CLASS
 
@@ -26,9 +28,23 @@ bool TKivValueViewerControllerAncestor::CanControlViewer(TComponent*) {
 
 TKivAutoReg* ControllerRegistry = nullptr;
 
+namespace {
+
+// Classes registered while no registry exists (by a unit started before this one), in order
+// of registration; the registry takes them over when it is made.
+std::vector<TComponentClass>& EarlyControllerClasses() {
+  static std::vector<TComponentClass> Classes;
+  return Classes;
+}
+
+}  // namespace
+
 TKivAutoReg::TKivAutoReg() {
   PendingControllerClasses = new TList();
   EnumKivControllersProc = nullptr;
+  for (TComponentClass early : EarlyControllerClasses())
+    PendingControllerClasses->Add(const_cast<void*>(static_cast<const void*>(early)));
+  EarlyControllerClasses().clear();
   // The order is the order in which a design tool lists them.
   const TComponentClass classes[] = {
       TKivTrackBarIntegerController::StaticClass(),
@@ -72,6 +88,8 @@ void RegisterKivControllers(const TComponentClass classes[], int lastIndex) {
     else if (ControllerRegistry && ControllerRegistry->PendingControllerClasses)
       ControllerRegistry->PendingControllerClasses->Add(
           const_cast<void*>(static_cast<const void*>(classes[i])));
+    else if (!ControllerRegistry)
+      EarlyControllerClasses().push_back(classes[i]);
   }
 }
 

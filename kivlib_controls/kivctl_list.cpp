@@ -33,6 +33,23 @@ bool IsComboBoxContentMessage(UINT msg) {
 
 constexpr WORD kSelChange = 1;  // LBN_SELCHANGE and CBN_SELCHANGE
 
+// A combo box may sort its entries: each entry carries the index the controller gave it.
+TObject* IndexObject(int i) { return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(i)); }
+
+// The entry that carries the controller's index i; -1 for none.
+int EntryOfIndex(TStrings* items, int i) {
+  if (i < 0) return -1;
+  for (int e = 0; e < items->Count(); ++e)
+    if (reinterpret_cast<std::intptr_t>(items->Objects(e)) == i) return e;
+  return -1;
+}
+
+// The controller's index of entry e; -1 for none.
+int IndexOfEntry(TStrings* items, int e) {
+  if (e < 0 || e >= items->Count()) return -1;
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(items->Objects(e)));
+}
+
 TObject* ColorObject(TColor c) {
   return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(c));
 }
@@ -218,9 +235,9 @@ void TKivComboBox::ValueChanged(TValueNotifications ns) {
     Items()->Clear();
     SetText("");
     const int n = FController->GetNumRanges();
-    for (int i = 0; i < n; ++i) Items()->Add(FController->GetRangeString(i));
+    for (int i = 0; i < n; ++i) Items()->AddObject(FController->GetRangeString(i), IndexObject(i));
   }
-  if (ns.Contains(vnChange)) SetItemIndex(FController->GetItemIndex());
+  if (ns.Contains(vnChange)) SetItemIndex(EntryOfIndex(Items(), FController->GetItemIndex()));
   FUpdating = false;
 }
 
@@ -233,7 +250,7 @@ void TKivComboBox::ContentsChanged() {
 void TKivComboBox::SelectionChanged() {
   TNotifyComboBox::SelectionChanged();
   kivctl::HandToController(this, FController, FUpdating,
-                           [&] { FController->SetItemIndex(ItemIndex()); });
+                           [&] { FController->SetItemIndex(IndexOfEntry(Items(), ItemIndex())); });
 }
 
 KIVCTL_VIEWER_LINKS(TKivComboBox, TNotifyComboBox, TKivListBoxController,

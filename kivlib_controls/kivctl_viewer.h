@@ -11,6 +11,11 @@ namespace kivctl {
 template <class V, class C>
 void ViewerSetController(V* viewer, C*& field, C* given, TValueNotifications refresh) {
   if (given == field) return;
+  // A controller that another viewer owns stays with that viewer; the refusal is decided
+  // before anything of this viewer's own link is undone.
+  if (given && given->Owner() && given->GetViewer() && given->GetViewer() != viewer &&
+      given->Owner() == given->GetViewer())
+    return;
   C* old = field;
   field = nullptr;
   if (old) {

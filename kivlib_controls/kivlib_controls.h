@@ -159,8 +159,12 @@ public:
   bool ValidateOrChange(String& text) override;
   void ContentsChanged() override;
   // Gives the up-down the controller's bounds and position, without writing back the text
-  // the up-down puts into the edit.
-  void FixUpDown(TKivUpDown* upDown);
+  // the up-down puts into the edit; the position only when withPosition is set.
+  void FixUpDown(TKivUpDown* upDown, bool withPosition = true);
+  // Gives every up-down associated with this edit the controller's bounds again (the unit
+  // of a magnitude changed); the position too while the edit's text is valid, so that an
+  // invalid text stays for the user to mend.
+  void RefreshUpDowns();
 
   KIVCTL_VIEWER_MEMBERS(TKivEditController)
 };
@@ -175,6 +179,8 @@ public:
   void MySetAssociate(TWinControl* control);
   // Min, Max and Position, each narrowed to 16 bits.
   void SetBoundsFromValue(int min, int max, int position);
+  // Min and Max only, each narrowed to 16 bits.
+  void SetRangeFromValue(int min, int max);
 
 protected:
   void CreateWnd() override;

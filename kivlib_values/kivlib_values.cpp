@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <exception>
 #include <vector>
 
 #include "forms.h"
@@ -79,8 +80,15 @@ bool RegGetString(const String& path, String& out) {
     RegCloseKey(key);
     return false;
   }
-  // One more byte than the data, always zero, so that the text ends inside the buffer.
-  std::vector<char> buffer(size_t(size) + 1, '\0');
+  // One more byte than the data, always zero, so that the text ends inside the buffer. A
+  // size that cannot be had fails like any other failed read.
+  std::vector<char> buffer;
+  try {
+    buffer.assign(size_t(size) + 1, '\0');
+  } catch (const std::exception&) {
+    RegCloseKey(key);
+    return false;
+  }
   LONG rc = RegQueryValueExA(key, name.c_str(), nullptr, nullptr,
                              reinterpret_cast<BYTE*>(buffer.data()), &size);
   RegCloseKey(key);
@@ -125,9 +133,10 @@ void TKivValue::ValueNeeded() {
 }
 
 void TKivValue::AddValueNotification(TKivValueController* controller) {
+  if (!controller) return;  // nothing to deliver to
   if (!FControllers) FControllers = new TList;
   if (FControllers->IndexOf(controller) < 0) FControllers->Add(controller);
-  if (controller) controller->FreeNotification(this);
+  controller->FreeNotification(this);
 }
 
 void TKivValue::RemoveValueNotification(TKivValueController* controller) {

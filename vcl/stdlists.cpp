@@ -112,12 +112,30 @@ void TCustomListControl::SetItemIndex(int Value) {
 void TCustomListControl::CreateWnd() {
   TWinControl::CreateWnd();
   HWND H = Handle();
+  // A sorted window places each entry where it belongs: its data goes to the position the
+  // window gives it, and the selection is found again by entry once all are in.
   for (size_t i = 0; i < FStore->Items.size(); ++i) {
     const TKivListStore::TEntry& E = FStore->Items[i];
-    CallWindowProcA(FDefWndProc, H, FMsgs->AddString, 0, reinterpret_cast<LPARAM>(E.S.c_str()));
-    if (E.Data) CallWindowProcA(FDefWndProc, H, FMsgs->SetItemData, i, E.Data);
+    const LRESULT At = CallWindowProcA(FDefWndProc, H, FMsgs->AddString, 0,
+                                       reinterpret_cast<LPARAM>(E.S.c_str()));
+    if (E.Data && At >= 0) CallWindowProcA(FDefWndProc, H, FMsgs->SetItemData, At, E.Data);
   }
-  if (FStore->CurSel >= 0) CallWindowProcA(FDefWndProc, H, FMsgs->SetCurSel, FStore->CurSel, 0);
+  const int Sel = FStore->CurSel;
+  if (Sel >= 0 && Sel < static_cast<int>(FStore->Items.size())) {
+    const TKivListStore::TEntry& E = FStore->Items[Sel];
+    const LRESULT N = CallWindowProcA(FDefWndProc, H, FMsgs->GetCount, 0, 0);
+    LRESULT Found = Sel;
+    for (LRESULT k = 0; k < N; ++k) {
+      const LRESULT Len = CallWindowProcA(FDefWndProc, H, FMsgs->GetTextLen, k, 0);
+      std::vector<char> Buf(Len > 0 ? static_cast<size_t>(Len) + 1 : 1, '\0');
+      if (Len > 0) CallWindowProcA(FDefWndProc, H, FMsgs->GetText, k, reinterpret_cast<LPARAM>(Buf.data()));
+      if (E.S == Buf.data() && CallWindowProcA(FDefWndProc, H, FMsgs->GetItemData, k, 0) == E.Data) {
+        Found = k;
+        break;
+      }
+    }
+    CallWindowProcA(FDefWndProc, H, FMsgs->SetCurSel, static_cast<WPARAM>(Found), 0);
+  }
   FStore->Items.clear();
   FStore->CurSel = -1;
 }

@@ -6,15 +6,19 @@
 
 #include "extctrls.h"
 #include "kivchildwatch.h"
+#include "kivdialog.h"
 #include "kivform.h"
+#include "test_modes_fresh.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
 int gFullFormsFreed = 0;
+int gReleasesSeen = 0;  // CM_RELEASE messages that reached a TKaFullForm
 
 class TKaFullForm : public TKivForm {
   KIV_CLASS(TKaFullForm)
@@ -22,14 +26,39 @@ public:
   explicit TKaFullForm(TComponent* AOwner) : TKivForm(AOwner) {}
   ~TKaFullForm() override { ++gFullFormsFreed; }
 
-  // The panel itself is the flows' business: record where it was asked for.
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == CM_RELEASE) ++gReleasesSeen;
+    TKivForm::WndProc(Message);  // may free the form
+  }
+
+  // The panel itself is the flows' business: record where it was asked for, run what the
+  // test gives for the time the panel is up, and open the real panel only when asked to.
   int ActiveCalls = 0, ActiveX = 0, ActiveY = 0;
   bool ActiveCentre = false;
+  bool RealActiveConfig = false;
+  std::function<void(TKaFullForm*)> DuringActive;
   void ActiveConfig(int X, int Y, bool Centre) override {
     ++ActiveCalls;
     ActiveX = X;
     ActiveY = Y;
     ActiveCentre = Centre;
+    if (DuringActive) DuringActive(this);
+    if (RealActiveConfig) TKivForm::ActiveConfig(X, Y, Centre);
+  }
+  // Faults of the application's own code: a paint that fails, a close query that aborts.
+  int PaintFailures = 0, CloseAborts = 0;
+  void Paint() override {
+    if (PaintFailures > 0) {
+      --PaintFailures;
+      throw Exception("paint failed");
+    }
+    TKivForm::Paint();
+  }
+  void AbortingCloseQuery(TObject*, bool&) {
+    if (CloseAborts > 0) {
+      --CloseAborts;
+      Abort();
+    }
   }
   // The password dialog's answer is scripted; the user moves the mouse while it is up.
   int VerifyCalls = 0;
@@ -48,11 +77,36 @@ public:
   explicit TKaPanelDialog(TComponent* AOwner) : TForm(AOwner) {}
 };
 
+// An active panel whose class has no form resource: making it fails with EResNotFound.
+class TKaBarePanel : public TKivDialog {
+  KIV_CLASS(TKaBarePanel)
+public:
+  explicit TKaBarePanel(TComponent* AOwner) : TKivDialog(AOwner) {}
+};
+
+// Takes every exception that reaches the application, so that none opens a message box.
+struct TKaCatcher {
+  int Caught = 0;
+  std::string Last;
+  TExceptionEvent Saved;
+  TKaCatcher() {
+    Saved = Application->OnException;
+    Application->OnException = TExceptionEvent::Bind<&TKaCatcher::Catch>(this);
+  }
+  ~TKaCatcher() { Application->OnException = Saved; }
+  void Catch(TObject*, Exception* E) {
+    ++Caught;
+    Last = E ? E->Message : "";
+  }
+};
+
 }  // namespace
 
 KIV_BEGIN_CLASS(TKaFullForm, TKivForm)
 KIV_END_CLASS
 KIV_BEGIN_CLASS(TKaPanelDialog, TForm)
+KIV_END_CLASS
+KIV_BEGIN_CLASS(TKaBarePanel, TKivDialog)
 KIV_END_CLASS
 
 namespace {
@@ -60,7 +114,9 @@ namespace {
 const POINT kOrigin{500, 400};
 
 // A small full-screen run: the record as the full-screen flow fills it, the form shown, and
-// the first (swallowed) mouse move spent.
+// the first mouse move spent. That move is the one the system sends when the form appears
+// under the cursor; the cursor is then beyond every threshold the cases use (it moved after
+// the window was made), so a first move that counted would end the run here.
 class FullRun : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -77,7 +133,7 @@ protected:
     C->Free();
     GetSysValueProc = nullptr;
   }
-  void Start(void (*BeforeShow)(TKaFullForm*) = nullptr) {
+  void Start(void (*BeforeShow)(TKaFullForm*) = nullptr, bool BackToOrigin = true) {
     ASSERT_TRUE(KaMoveTo(kOrigin.x, kOrigin.y));
     TKivFormCreateSuggestions& R = C->Record();
     R.ValidFields = {fcParentWindow, fcMode, fcBorderStyle, fcLeftTop, fcSize, fcPosition};
@@ -95,14 +151,19 @@ protected:
     Freed = gFullFormsFreed;
     gKivSaver = F;
     if (BeforeShow) BeforeShow(F);
+    F->Handle();  // the mouse origin is taken here
+    ASSERT_TRUE(KaMoveTo(kOrigin.x + 50, kOrigin.y));
     F->Show();
     SetForegroundWindow(F->Handle());
     KaPump(150);
-    ASSERT_TRUE(KaMoveTo(kOrigin.x + 1, kOrigin.y));  // the first move is swallowed
-    KaPump(50);
-    ASSERT_TRUE(KaMoveTo(kOrigin.x, kOrigin.y));
-    KaPump(50);
-    ASSERT_TRUE(Alive());
+    ASSERT_TRUE(Alive()) << KaReadFile(Log);
+    ASSERT_TRUE(KaContains(KaReadFile(Log), "Mouse movement, but we guzzled it because of "
+                                            "that recent mode-change. 0 left."));
+    if (BackToOrigin) {
+      ASSERT_TRUE(KaMoveTo(kOrigin.x, kOrigin.y));
+      KaPump(50);
+      ASSERT_TRUE(Alive()) << KaReadFile(Log);
+    }
     KaQuits() = 0;
   }
   bool Alive() const { return F && gFullFormsFreed == Freed; }
@@ -125,6 +186,7 @@ protected:
   TKaFullForm* F = nullptr;
   int Freed = 0;
   std::string Log;
+  TKaCatcher Errors;
 };
 
 TEST_F(FullRun, MoveAtThresholdStaysOnePixelMoreCloses) {
@@ -134,6 +196,18 @@ TEST_F(FullRun, MoveAtThresholdStaysOnePixelMoreCloses) {
   ExpectStays();
   EXPECT_TRUE(KaContains(KaReadFile(Log), "Mouse movement, but it wasn't enough to be a problem."));
   ASSERT_TRUE(KaMoveTo(kOrigin.x + 6, kOrigin.y + 9));
+  ExpectClosed();
+  EXPECT_TRUE(KaContains(KaReadFile(Log), "Full mouse move: closing..."));
+}
+
+// The first mouse move of a run never counts, however far from the origin the cursor is
+// (Start spends it 50 pixels away); the second one does.
+TEST_F(FullRun, TheFirstMoveIsSwallowedTheSecondCloses) {
+  KaSysValues::Put(svMouseThreshold, 10);
+  ASSERT_NO_FATAL_FAILURE(Start(nullptr, false));
+  ExpectStays();
+  EXPECT_FALSE(KaContains(KaReadFile(Log), "Mouse movement, but it wasn't enough"));
+  ASSERT_TRUE(KaMoveTo(kOrigin.x + 51, kOrigin.y));
   ExpectClosed();
   EXPECT_TRUE(KaContains(KaReadFile(Log), "Full mouse move: closing..."));
 }
@@ -223,6 +297,112 @@ TEST_F(FullRun, WmCloseIsIgnored) {
   PostMessageA(F->Handle(), WM_CLOSE, 0, 0);
   ExpectStays();
   EXPECT_TRUE(KaContains(KaReadFile(Log), "WM_CLOSE: but we're ignoring it, since it wasn't legit"));
+}
+
+// An exception that leaves a message of the form (a failing paint, a close query that aborts
+// silently, an active panel whose class has no form resource) leaves nothing of the message
+// behind: the trace depth is back, the input rules watch again, and input ends the run.
+struct FaultCase {
+  const char* Name;
+  void (*Prepare)(TKaControl*);  // before the start
+  void (*Cause)(TKaFullForm*);   // once the run is up
+  bool Reported;                 // whether the exception reaches the application's handler
+};
+void PrintTo(const FaultCase& K, std::ostream* Os) { *Os << K.Name; }
+
+class FullFault : public FullRun, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FullFault, LeavesTheRunEndable) {
+  const FaultCase& K = GetParam();
+  if (K.Prepare) K.Prepare(C);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  K.Cause(F);
+  if (K.Reported) {
+    ASSERT_TRUE(KaPump(1500, [this] { return Errors.Caught > 0; })) << KaReadFile(Log);
+  }
+  KaPump(200);
+  ASSERT_TRUE(Alive()) << "the fault itself ends nothing";
+  EXPECT_EQ(Errors.Caught, K.Reported ? 1 : 0) << Errors.Last;
+  EXPECT_EQ(F->Depth(), "");
+  EXPECT_FALSE(F->InDialog());
+  EXPECT_EQ(F->PendingAction(), kaNone);
+  KaKey('Q');  // a click so soon after the cause's click would be a double click
+  ExpectClosed();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FullFault,
+    ::testing::Values(
+        FaultCase{"FailingPaint", nullptr,
+                  [](TKaFullForm* Form) {
+                    Form->PaintFailures = 1;
+                    InvalidateRect(Form->Handle(), nullptr, TRUE);
+                  },
+                  true},
+        FaultCase{"AbortInCloseQuery", nullptr,
+                  [](TKaFullForm* Form) {
+                    Form->CloseAborts = 1;
+                    Form->OnCloseQuery =
+                        TCloseQueryEvent::Bind<&TKaFullForm::AbortingCloseQuery>(Form);
+                    KaClick(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+                  },
+                  false},
+        FaultCase{"ActivePanelWithoutResource",
+                  [](TKaControl* Control) {
+                    RegisterClass(TKaBarePanel::StaticClass());
+                    Control->FormActiveConfig()->SetFormClassName("TKaBarePanel");
+                    KaSysValues::Put(svActiveConfig, 1);
+                  },
+                  [](TKaFullForm* Form) {
+                    Form->RealActiveConfig = true;
+                    KaClick(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+                  },
+                  true}));
+
+int gLoopTicks = 0;
+void CALLBACK CountLoopTick(HWND, UINT, UINT_PTR, DWORD) { ++gLoopTicks; }
+
+// A release that arrives while a loop runs inside the form's own message (here: while the
+// active panel is up) waits for the end of that message; meanwhile the loop runs as usual.
+TEST_F(FullRun, AReleaseInsideANestedLoopIsCarriedOutWhenTheOutermostCallEnds) {
+  RegisterClass(TKaPanelDialog::StaticClass());
+  C->FormActiveConfig()->SetFormClassName("TKaPanelDialog");
+  KaSysValues::Put(svActiveConfig, 1);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  gLoopTicks = 0;
+  int ReleasesInLoop = -1;
+  bool AliveAfterLoop = false;
+  F->DuringActive = [&](TKaFullForm* Form) {
+    const int Before = gReleasesSeen;
+    Form->Release();
+    const UINT_PTR Timer =
+        SetTimer(nullptr, 0, 10, &CountLoopTick);
+    const DWORD Begin = GetTickCount();
+    while (GetTickCount() - Begin < 400) {
+      MSG M;
+      if (!PeekMessageA(&M, nullptr, 0, 0, PM_REMOVE)) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        continue;
+      }
+      if (M.message == WM_QUIT) {
+        ++KaQuits();
+        continue;
+      }
+      TranslateMessage(&M);
+      DispatchMessageA(&M);
+    }
+    KillTimer(nullptr, Timer);
+    ReleasesInLoop = gReleasesSeen - Before;
+    AliveAfterLoop = Alive();
+  };
+  KaClick(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+  ExpectClosed();
+  EXPECT_EQ(ReleasesInLoop, 1) << "the release is remembered, not posted again";
+  EXPECT_GE(gLoopTicks, 10) << "posted releases starved the loop's timer";
+  EXPECT_TRUE(AliveAfterLoop);
+  const std::string T = KaReadFile(Log);
+  EXPECT_EQ(T.find("Just now doing the CM_RELEASE"), T.rfind("Just now doing the CM_RELEASE"));
+  EXPECT_TRUE(KaContains(T, "Just now doing the CM_RELEASE"));
 }
 
 // With a panel class named and allowed, the right button and Ctrl ask for the panel instead.
@@ -402,4 +582,63 @@ TEST_F(FullRun, DestroyedChildGetsItsProcedureBack) {
   EXPECT_TRUE(KaContains(KaReadFile(Log), "SaverForm: parent-notify - Panel1"));
 }
 
+// A full-screen form with a timer of its own; the ticks are counted by whether the form's
+// derived part had already been destroyed.
+int gTicksBeforeEnd = 0, gTicksAfterEnd = 0;
+bool gDerivedGone = false;
+
+class TKaTickForm : public TKivForm {
+  KIV_CLASS(TKaTickForm)
+public:
+  explicit TKaTickForm(TComponent* AOwner) : TKaTickForm(AOwner, 0) {}
+  TKaTickForm(TComponent* AOwner, int Dummy) : TKivForm(AOwner, Dummy) {
+    TTimer* Timer = Create<TTimer>(this);
+    Timer->SetInterval(10);
+    Timer->SetOnTimer(TNotifyEvent::Bind<&TKaTickForm::Tick>(this));
+  }
+  ~TKaTickForm() override { gDerivedGone = true; }
+  void Tick(TObject*) { ++(gDerivedGone ? gTicksAfterEnd : gTicksBeforeEnd); }
+};
+
+// The user closes the trace window after a while.
+void CALLBACK CloseTraceWindow(HWND, UINT, UINT_PTR Id, DWORD) {
+  HWND W = FindWindowA(nullptr, "KivDebug");
+  if (W && IsWindowVisible(W)) {
+    PostMessageA(W, WM_CLOSE, 0, 0);
+    KillTimer(nullptr, Id);
+  }
+}
+
+// The end of a full-screen form ends the trace, which shows a trace window that is up
+// modally until the user closes it; no timer of the form may tick during that time. The
+// modal end runs once per process: the case runs in a process of its own.
+TEST(FormEnd, NoTimerOfTheFormTicksWhileItIsDestroyed) {
+  const char* Name = "FormEnd.NoTimerOfTheFormTicksWhileItIsDestroyed";
+  if (!KivInFreshChild(Name)) {
+    EXPECT_EQ(KivRunFresh(Name, ""), 0u);
+    return;
+  }
+  TKaControl* C = KaMakeControl();
+  TKivFormCreateSuggestions& R = C->Record();
+  R.ValidFields = {fcMode};
+  R.Mode = kmSFull;
+  C->SetLive(true);
+  TKaTickForm* F = CreateNew<TKaTickForm>(Application);
+  C->SetLive(false);
+  ASSERT_EQ(F->Mode(), kmSFull);
+  KivDebugSettings(tlAll, true, "OutputDebugString", kmSFull);
+  KivDebug(tlErr, "an error brings up the trace window");
+  KaPump(200);
+  ASSERT_GT(gTicksBeforeEnd, 0) << "the timer runs";
+  SetTimer(nullptr, 0, 400, &CloseTraceWindow);
+  const DWORD Begin = GetTickCount();
+  F->Free();
+  EXPECT_GE(GetTickCount() - Begin, 300u) << "the trace window was up modally";
+  EXPECT_TRUE(gDerivedGone);
+  EXPECT_EQ(gTicksAfterEnd, 0);
+}
+
 }  // namespace
+
+KIV_BEGIN_CLASS(TKaTickForm, TKivForm)
+KIV_END_CLASS

@@ -515,6 +515,28 @@ TEST_F(PreviewTest, AWindowMadeAgainGetsAPreviewAgain) {
   EXPECT_EQ(ClassOf(H.Child()), "KivPreviewProxyChild");
 }
 
+// Asked for before its window exists, the preview is made once, with the window; removing it
+// then leaves no preview behind, whether or not the control makes its preview by itself.
+TEST_F(PreviewTest, AskedForBeforeTheWindowExistsOnePreviewIsMade) {
+  gKivMode = kmCRegular;
+  for (const bool Auto : {true, false}) {
+    const int FreedBefore = gSaversFreed;
+    TPreviewHost H(Auto);
+    ASSERT_FALSE(H.Preview->HandleAllocated());
+    H.Preview->SetPreviewPresent(true);
+    ASSERT_TRUE(H.Preview->HandleAllocated()) << Auto;
+    int Children = 0;
+    for (HWND W = GetWindow(H.Preview->Handle(), GW_CHILD); W; W = GetWindow(W, GW_HWNDNEXT))
+      ++Children;
+    EXPECT_EQ(Children, 1) << Auto;
+    EXPECT_EQ(ClassOf(H.Child()), "KivPreviewProxyChild") << Auto;
+    H.Preview->SetPreviewPresent(false);
+    EXPECT_EQ(H.Child(), nullptr) << Auto;
+    EXPECT_EQ(gSaversFreed - FreedBefore, 1) << Auto;
+    EXPECT_EQ(gKivSaver, nullptr) << Auto;
+  }
+}
+
 TEST_F(PreviewTest, NothingWithoutAControlOrWithoutAChild) {
   FreeControl();
   TPreviewHost H(true);

@@ -340,21 +340,47 @@ TEST_F(Binding, AColourBarShowsAndWritesOneChannel) {
   EXPECT_EQ(static_cast<TKivTrackBarColorController*>(List.Items(2))->ColorName(), "Blue");
 }
 
+// Each controller was linked to a value of its class and let go of it again: a move that
+// still reached that value would show as a change of it.
 TEST_F(Binding, StandByControllersGiveFixedRangesAndDropMoves) {
+  const auto Named = [&](TKivValue* V, const char* Name) {
+    V->SetName(Name);
+    V->SetRegistryPath("Software\\KivNest\\CtlTests\\<name>");
+    return V;
+  };
   struct Case {
     TKivTrackBarController* C;
+    TKivValue* Former;
     int Min, Max, Pos;
-  } Cases[] = {{Create<TKivTrackBarIntegerController>(Form), 0, 100, 10},
-               {Create<TKivTrackBarIndexController>(Form), 0, 10, 3},
-               {Create<TKivTrackBarColorController>(Form), 0, 255, 80},
-               {Create<TKivTrackBarDoubleController>(Form), 0, 100, 10},
-               {Create<TKivTrackBarScreenModeController>(Form), 0, 4, 3}};
+  } Cases[] = {
+      {Create<TKivTrackBarIntegerController>(Form), Form->Number, 0, 100, 10},
+      {Create<TKivTrackBarIndexController>(Form), Form->Level, 0, 10, 3},
+      {Create<TKivTrackBarColorController>(Form), Named(Create<TKivVColor>(Form), "Colour"), 0,
+       255, 80},
+      {Create<TKivTrackBarDoubleController>(Form), Named(Create<TKivVDouble>(Form), "Ratio"), 0,
+       100, 10},
+      {Create<TKivTrackBarScreenModeController>(Form),
+       Named(Create<TKivVScreenMode>(Form), "Mode"), 0, 4, 3}};
+  ShowInFront(Form);
+  int Top = 150;
   for (const Case& K : Cases) {
     SCOPED_TRACE(K.C->ClassName());
+    K.C->SetValue(K.Former);
+    ASSERT_EQ(K.C->GetValue(), K.Former);
+    K.C->SetValue(nullptr);
+    TKivTrackBar* Bar = Place<TKivTrackBar>(8, Top, 200, 30);
+    Top += 34;
+    Bar->SetController(K.C);
     EXPECT_EQ(K.C->GetMin(), K.Min);
     EXPECT_EQ(K.C->GetMax(), K.Max);
     EXPECT_EQ(K.C->GetPosition(), K.Pos);
-    K.C->SetPosition(5);
+    EXPECT_EQ(Bar->Max(), K.Max);
+    EXPECT_EQ(Bar->Position(), K.Pos);
+    TChangeCounter Count(K.Former);
+    Bar->SetPosition(5);  // a move of the thumb, handed to the controller
+    K.C->SetPosition(6);
+    EXPECT_EQ(Count.Changes, 0);
+    EXPECT_EQ(K.C->GetPosition(), K.Pos);
   }
 }
 
@@ -383,13 +409,26 @@ TEST_F(Binding, TwoCheckBoxesFollowEachOtherAndTheValueChangesOncePerClick) {
 }
 
 TEST_F(Binding, ABoxWithoutValueOrWithoutBoxWritesNothing) {
+  // The controller was linked to Erase and let go of it again; Erase is false, so a click
+  // that still reached it would show.
   TKivCheckBox* Box = Place<TKivCheckBox>(8, 150, 120, 17);
   auto* Empty = Create<TKivCheckBoxBooleanController>(Form);
+  Empty->SetValue(Form->Erase);
+  Empty->SetValue(nullptr);
+  Form->Erase->SetValue(false);
   Box->SetState(cbChecked);
   Box->SetController(Empty);
   EXPECT_FALSE(Box->Checked());
-  Box->SetChecked(true);
-  EXPECT_TRUE(Form->Erase->GetValue());
+  ShowInFront(Form);
+  {
+    TChangeCounter Count(Form->Erase);
+    ClickAt(Box->ClientToScreen(TPoint(6, 8)));
+    ASSERT_TRUE(PumpUntil([&] { return Box->Checked(); }));
+    Pump(30);
+    EXPECT_FALSE(Form->Erase->GetValue());
+    EXPECT_EQ(Count.Changes, 0);
+  }
+  Form->Erase->SetValue(true);
 
   auto* Unviewed = Create<TKivCheckBoxBooleanController>(Form);
   Unviewed->SetValue(Form->Erase);

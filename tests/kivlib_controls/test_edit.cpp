@@ -374,6 +374,42 @@ TEST_F(EditBinding, PickingAUnitKeepsTheDigitsAndRescalesTheValue) {
   EXPECT_TRUE(Form->ePasswordDelay->Valid());
 }
 
+// After a change of unit the up-down runs within the bounds of the unit chosen; a text made
+// invalid by the change stays as it is for the user to mend.
+TEST_F(EditBinding, TheUpDownTakesTheBoundsOfTheUnitChosen) {
+  ShowInFront(Form);
+  TKivUpDown* U = Form->udPasswordDelay;
+  TKivEdit* E = Form->ePasswordDelay;
+  const TPoint UpArrow = U->ClientToScreen(TPoint(U->Width() / 2, 3));
+  ASSERT_EQ(U->Max(), 3600);
+  Form->Delay->SetValue(100);
+  FocusAndPump(Form->cbDelayUnits);
+  SendKey(VK_DOWN);  // "minutes": 100 minutes are beyond the bound
+  ASSERT_EQ(Form->cbDelayUnits->ItemIndex(), 1);
+  EXPECT_FALSE(E->Valid());
+  EXPECT_EQ(E->Text(), "100");
+  EXPECT_EQ(U->Min(), 0);
+  EXPECT_EQ(U->Max(), 60);
+
+  // At the top of the minutes the up arrow stays there.
+  Form->Delay->SetValue(3600);
+  ASSERT_EQ(E->Text(), "60");
+  ClickAt(UpArrow);
+  Pump(200);
+  EXPECT_EQ(E->Text(), "60");
+  EXPECT_TRUE(E->Valid());
+  EXPECT_EQ(Form->Delay->GetValue(), 3600);
+
+  // Back in seconds the digits stay, and the arrows go on past the minutes' bound.
+  FocusAndPump(Form->cbDelayUnits);
+  SendKey(VK_UP);
+  ASSERT_EQ(Form->Delay->GetValue(), 60);
+  EXPECT_EQ(U->Max(), 3600);
+  ClickAt(UpArrow);
+  ASSERT_TRUE(PumpUntil([&] { return Form->Delay->GetValue() == 61; }));
+  EXPECT_EQ(E->Text(), "61");
+}
+
 TEST_F(EditBinding, AUnitsListWithoutValueShowsItsUnitsAndSelectsNothing) {
   auto* M = Create<TKivEditIntegerMagnitudeController>(Form);
   auto* U = Create<TKivListBoxTwoUnitsController>(Form);

@@ -60,6 +60,27 @@ TEST(ControlsUnit, StartInstallsTheOkCheckAndRegistersTheStandardClassesPending)
   EXPECT_NE(GetClass("TKivTextStringController"), nullptr);
 }
 
+// A unit that registers its controllers before this unit has started (no registry yet) keeps
+// them: they pend ahead of the standard classes and reach the callback first.
+TEST(ControlsUnit, ClassesRegisteredBeforeTheRegistryExistsPendForTheCallback) {
+  ControlsUnitFinalization();
+  ASSERT_EQ(ControllerRegistry, nullptr);
+  const TComponentClass Early[] = {TKivTextStringController::StaticClass(),
+                                   TKivListBoxColorController::StaticClass()};
+  RegisterKivControllers(Early, 1);
+  EXPECT_NE(GetClass("TKivListBoxColorController"), nullptr);
+  ControlsUnitInitialization();
+  ASSERT_NE(ControllerRegistry, nullptr);
+  EXPECT_EQ(ControllerRegistry->PendingControllerClasses->Count(), 22);
+  gSeen.clear();
+  SetEnumKivControllersProc(&Collect);
+  ASSERT_EQ(gSeen.size(), 22u);
+  EXPECT_EQ(gSeen[0], "TKivTextStringController");
+  EXPECT_EQ(gSeen[1], "TKivListBoxColorController");
+  EXPECT_EQ(gSeen[2], kStandard[0]);
+  EXPECT_EQ(gSeen[21], kStandard[19]);
+}
+
 TEST(ControlsUnit, CanControlViewerOfTheAncestorIsAnAbstractError) {
   Owned<TKivValueViewerControllerAncestor> C(Create<TKivValueViewerControllerAncestor>(nullptr));
   EXPECT_THROW(C->CanControlViewer(nullptr), EAbstractError);
@@ -193,6 +214,32 @@ TEST_F(Bound, AnOwnedControllerStaysWithItsViewer) {
   Other->SetController(Owned1);
   EXPECT_EQ(Other->Controller(), nullptr);
   EXPECT_EQ(Owned1->GetViewer(), Form->tbNumber);
+}
+
+// A viewer refused another viewer's owned controller keeps its own, linked both ways, and
+// goes on showing the value; an owned one of its own is not freed by the refusal.
+TEST_F(Bound, ARefusedControllerLeavesTheReceivingViewerAsItWas) {
+  TKivTrackBarController* Foreign = Form->tbNumber->Controller();
+  ASSERT_EQ(Foreign->Owner(), Form->tbNumber);
+  for (const bool OwnedByReceiver : {false, true}) {
+    SCOPED_TRACE(OwnedByReceiver ? "own controller owned" : "own controller stand-alone");
+    TKivTrackBar* Receiver = Create<TKivTrackBar>(Form);
+    TKivTrackBarIntegerController* Own = Create<TKivTrackBarIntegerController>(
+        OwnedByReceiver ? static_cast<TComponent*>(Receiver) : Form);
+    Own->SetValue(Form->Number);
+    Receiver->SetController(Own);
+    ASSERT_EQ(Receiver->Controller(), Own);
+    const int Owned = Receiver->ComponentCount();
+    Receiver->SetController(Foreign);
+    ASSERT_EQ(Receiver->ComponentCount(), Owned) << "its own controller was freed";
+    ASSERT_EQ(Receiver->Controller(), Own);
+    EXPECT_EQ(Own->GetViewer(), Receiver);
+    EXPECT_EQ(Foreign->GetViewer(), Form->tbNumber);
+    EXPECT_EQ(Form->tbNumber->Controller(), Foreign);
+    Form->Number->SetValue(50);
+    EXPECT_EQ(Receiver->Position(), 50);
+    Form->Number->SetValue(20);
+  }
 }
 
 TEST_F(Bound, TitlesFollowTheOwner) {

@@ -73,16 +73,22 @@ TEST_F(RangesTest, EditsOfRangesReachTheControllersAsVnRange) {
   EXPECT_EQ(*ranges, 3);
 }
 
-TEST_F(RangesTest, RangesCannotBeAssigned) {
-  TKivVInteger* v = Make<TKivVInteger>("Number", 20);
-  Add(v->GetRanges(), 1, 10, 5);
-  int* ranges = CountRanges(v);
-  TKivVIntegerRanges source(nullptr, nullptr);
-  Add(&source, 7, 8, 7);
-  Add(&source, 9, 9, 9);
+// The integer and the index value hand a new collection to the collection assignment, which
+// the range items refuse: the target is left with one new item, its update bracket closed
+// (one vnRange, and the next edit is delivered at once); an empty collection empties the
+// ranges with one vnRange; an item cannot be assigned either.
+template <class V, class Rs> void RangesCannotBeAssignedTo(V* v, int* ranges, const char* what) {
+  SCOPED_TRACE(what);
+  Rs source(nullptr, nullptr);
+  for (int m : {7, 9}) {
+    auto* r = static_cast<TKivVIntegerRange*>(source.Add());
+    r->SetMin(m);
+    r->SetMax(m + 1);
+    r->SetDef(m);
+  }
   try {
     v->SetRanges(&source);
-    FAIL() << "no error";
+    ADD_FAILURE() << "no error";
   } catch (EConvertError& e) {
     EXPECT_EQ(e.Message, "Cannot assign a TKivVIntegerRange to a TKivVIntegerRange");
   }
@@ -90,30 +96,50 @@ TEST_F(RangesTest, RangesCannotBeAssigned) {
   EXPECT_EQ(v->GetRanges()->GetItem(0)->GetMin(), 0);
   EXPECT_EQ(v->GetRanges()->GetItem(0)->GetMax(), 100);
   EXPECT_EQ(v->GetRanges()->GetItem(0)->GetDef(), 10);
-  EXPECT_GE(*ranges, 1);
-
-  TKivVIntegerRanges empty(nullptr, nullptr);
-  v->SetRanges(&empty);
-  EXPECT_EQ(v->GetRanges()->Count(), 0);
+  EXPECT_EQ(*ranges, 1);
+  v->GetRanges()->GetItem(0)->SetMin(3);
+  EXPECT_EQ(*ranges, 2) << "the update bracket was left open";
 
   try {
     v->GetRanges()->SetItem(0, source.GetItem(0));
-    FAIL() << "no error";
+    ADD_FAILURE() << "no error";
+  } catch (EConvertError& e) {
+    EXPECT_EQ(e.Message, "Cannot assign a TKivVIntegerRange to a TKivVIntegerRange");
+  }
+  EXPECT_EQ(v->GetRanges()->GetItem(0)->GetMin(), 3);
+
+  Rs empty(nullptr, nullptr);
+  v->SetRanges(&empty);
+  EXPECT_EQ(v->GetRanges()->Count(), 0);
+  EXPECT_EQ(*ranges, 3);
+
+  try {
+    v->GetRanges()->SetItem(0, source.GetItem(0));
+    ADD_FAILURE() << "no error";
   } catch (EListError& e) {
     EXPECT_EQ(e.Message, "List index out of bounds (0)");
   }
   try {
     source.GetItem(2);
-    FAIL() << "no error";
+    ADD_FAILURE() << "no error";
   } catch (EListError& e) {
     EXPECT_EQ(e.Message, "List index out of bounds (2)");
   }
   try {
     v->SetRanges(nullptr);
-    FAIL() << "no error";
+    ADD_FAILURE() << "no error";
   } catch (EConvertError& e) {
-    EXPECT_EQ(e.Message, "Cannot assign a nil to a TKivVIntegerRanges");
+    EXPECT_EQ(e.Message, std::string("Cannot assign a nil to a ") + what + "Ranges");
   }
+}
+
+TEST_F(RangesTest, RangesCannotBeAssigned) {
+  TKivVInteger* i = Make<TKivVInteger>("Number", 20);
+  Add(i->GetRanges(), 1, 10, 5);
+  RangesCannotBeAssignedTo<TKivVInteger, TKivVIntegerRanges>(i, CountRanges(i), "TKivVInteger");
+  TKivVIndex* x = Make<TKivVIndex>("Level", 0);
+  Add(x->GetRanges(), 1, 10, 5);
+  RangesCannotBeAssignedTo<TKivVIndex, TKivVIndexRanges>(x, CountRanges(x), "TKivVIndex");
 }
 
 TEST_F(RangesTest, LimitsAndMappings) {

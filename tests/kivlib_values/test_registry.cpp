@@ -7,6 +7,67 @@ namespace {
 
 class RegistryTest : public ValuesTest {};
 
+// Stands in for the registry's RegQueryValueExA in this program's imports (the values library
+// is linked into it) for as long as it lives: a size query of the value named "Huge" reports a
+// size that no buffer can have; every other call goes to the registry.
+class THugeSizeQuery {
+public:
+  using TQuery = LONG(WINAPI*)(HKEY, LPCSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
+  THugeSizeQuery() {
+    FSlot = FindImport("RegQueryValueExA");
+    if (!FSlot) return;
+    Original() = reinterpret_cast<TQuery>(*FSlot);
+    Put(reinterpret_cast<void*>(&Fake));
+  }
+  ~THugeSizeQuery() {
+    if (FSlot) Put(reinterpret_cast<void*>(Original()));
+  }
+  bool Installed() const { return FSlot != nullptr; }
+
+private:
+  static TQuery& Original() {
+    static TQuery Query = nullptr;
+    return Query;
+  }
+  static LONG WINAPI Fake(HKEY Key, LPCSTR Name, LPDWORD Reserved, LPDWORD Type, LPBYTE Data,
+                          LPDWORD Size) {
+    if (Name && strcmp(Name, "Huge") == 0 && !Data && Size) {
+      *Size = 0xFFFFFFF0u;
+      return ERROR_SUCCESS;
+    }
+    return Original()(Key, Name, Reserved, Type, Data, Size);
+  }
+  // The program's import slot of the named function, found by its name.
+  static void** FindImport(const char* Function) {
+    BYTE* Base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+    auto* Dos = reinterpret_cast<IMAGE_DOS_HEADER*>(Base);
+    auto* Nt = reinterpret_cast<IMAGE_NT_HEADERS*>(Base + Dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& Dir =
+        Nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!Dir.VirtualAddress) return nullptr;
+    for (auto* Imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(Base + Dir.VirtualAddress);
+         Imp->Name; ++Imp) {
+      if (!Imp->OriginalFirstThunk) continue;
+      auto* Names = reinterpret_cast<IMAGE_THUNK_DATA*>(Base + Imp->OriginalFirstThunk);
+      auto* Slots = reinterpret_cast<IMAGE_THUNK_DATA*>(Base + Imp->FirstThunk);
+      for (; Names->u1.AddressOfData; ++Names, ++Slots) {
+        if (IMAGE_SNAP_BY_ORDINAL(Names->u1.Ordinal)) continue;
+        auto* ByName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(Base + Names->u1.AddressOfData);
+        if (strcmp(reinterpret_cast<const char*>(ByName->Name), Function) == 0)
+          return reinterpret_cast<void**>(&Slots->u1.Function);
+      }
+    }
+    return nullptr;
+  }
+  void Put(void* Target) {
+    DWORD Old = 0;
+    VirtualProtect(FSlot, sizeof *FSlot, PAGE_READWRITE, &Old);
+    *FSlot = Target;
+    VirtualProtect(FSlot, sizeof *FSlot, Old, &Old);
+  }
+  void** FSlot = nullptr;
+};
+
 TEST(RegistryPath, SplitsAtTheLastBackslash) {
   struct {
     const char* path;
@@ -24,9 +85,48 @@ TEST(RegistryPath, SplitsAtTheLastBackslash) {
   }
 }
 
+// The title is the program file's name cut before its first dot, the first character as it
+// is and the rest lowered. This program is kivlib_values_tests.exe; a copy of it under a name
+// of mixed case, started for this case alone, writes the title it sees to a file.
 TEST(RegistryPath, TitleComesFromTheProgramFile) {
-  // The test program is kivlib_values_tests.exe: the first character stays as it is.
+  char Out[MAX_PATH] = "";
+  if (GetEnvironmentVariableA("KIV_TITLE_OUT", Out, sizeof Out)) {
+    if (FILE* F = fopen(Out, "wb")) {
+      fputs(KivProjectName().c_str(), F);
+      fclose(F);
+    }
+    return;
+  }
   EXPECT_EQ(KivProjectName(), "kivlib_values_tests");
+
+  char Exe[MAX_PATH], Tmp[MAX_PATH];
+  GetModuleFileNameA(nullptr, Exe, sizeof Exe);
+  GetTempPathA(sizeof Tmp, Tmp);
+  const std::string Copy = std::string(Tmp) + "PeLMS.Values.exe";
+  const std::string Title = std::string(Tmp) + "kiv_title.txt";
+  ASSERT_TRUE(CopyFileA(Exe, Copy.c_str(), FALSE));
+  DeleteFileA(Title.c_str());
+  std::string Cmd = "\"" + Copy + "\" --gtest_filter=RegistryPath.TitleComesFromTheProgramFile";
+  SetEnvironmentVariableA("KIV_TITLE_OUT", Title.c_str());
+  STARTUPINFOA Si{};
+  Si.cb = sizeof Si;
+  PROCESS_INFORMATION Pi{};
+  const BOOL Started =
+      CreateProcessA(nullptr, &Cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Si, &Pi);
+  SetEnvironmentVariableA("KIV_TITLE_OUT", nullptr);
+  ASSERT_TRUE(Started);
+  EXPECT_EQ(WaitForSingleObject(Pi.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseHandle(Pi.hProcess);
+  CloseHandle(Pi.hThread);
+  std::string Seen;
+  if (FILE* F = fopen(Title.c_str(), "rb")) {
+    char Buf[256];
+    Seen.assign(Buf, fread(Buf, 1, sizeof Buf, F));
+    fclose(F);
+  }
+  DeleteFileA(Copy.c_str());
+  DeleteFileA(Title.c_str());
+  EXPECT_EQ(Seen, "Pelms");
 }
 
 TEST_F(RegistryTest, TemplateExpandsFirstPlaceholdersOnly) {
@@ -118,6 +218,33 @@ TEST_F(RegistryTest, GetStringOnValuesOfEveryTypeAndSize) {
   EXPECT_FALSE(RegGetString(String(kOwnKey) + "\\Missing", out));
   EXPECT_FALSE(RegGetString("Software\\KivNest\\NoSuchKey\\S", out));
   EXPECT_EQ(out, "untouched");
+}
+
+// A reported size that no buffer can have fails like any other failed read: no exception,
+// the text untouched, and a value loading from it takes its default and still delivers.
+TEST_F(RegistryTest, GetStringOfASizeThatCannotBeHadFailsLikeAFailedRead) {
+  WriteSz(kOwnKey, "Huge", "short");
+  TKivVString* v = Create<TKivVString>(Root);
+  v->SetName("Huge");
+  v->SetRegistryPath(String(kOwnKey) + "\\<name>");
+  v->SetDef("default");
+  TRecorder rec;
+  TKivValueController* c = Create<TKivValueController>(Root);
+  rec.Attach(c, "c");
+  c->SetValue(v);
+  THugeSizeQuery Hook;
+  ASSERT_TRUE(Hook.Installed());
+  String out = "untouched";
+  bool ok = true;
+  EXPECT_NO_THROW(ok = RegGetString(String(kOwnKey) + "\\Huge", out));
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(out, "untouched");
+  String got;
+  EXPECT_NO_THROW(got = v->GetValue());
+  EXPECT_EQ(got, "default");
+  rec.events.clear();
+  v->SetValue("changed");
+  EXPECT_EQ(rec.events, "C") << "the update bracket was left open";
 }
 
 TEST_F(RegistryTest, WritesCreateKeysAndUseTheDefaultValueForATrailingBackslash) {

@@ -121,6 +121,21 @@ TEST_F(ValueTest, ValueNeverLinkedCollectsEveryKindRaised) {
   EXPECT_TRUE(v->Pending().Empty());
 }
 
+// No controller is no link: nothing is stored, and deliveries go on to the real controllers.
+TEST_F(ValueTest, AddingNoControllerIsIgnored) {
+  TKivVInteger* v = MakeNumber();
+  v->AddValueNotification(nullptr);
+  EXPECT_EQ(v->Controllers(), nullptr);
+  TRecorder rec;
+  Link(v, rec, "c");
+  v->AddValueNotification(nullptr);
+  ASSERT_NE(v->Controllers(), nullptr);
+  EXPECT_EQ(v->Controllers()->Count(), 1);
+  EXPECT_EQ(v->Controllers()->IndexOf(nullptr), -1);
+  v->SetValue(7);
+  EXPECT_EQ(rec.events, "C");
+}
+
 TEST_F(ValueTest, SavingANeverReadValueWritesTheStoredOrDefaultContent) {
   WriteDWord(kOwnKey, "Stored", 77);
   TKivVInteger* stored = MakeNumber("Stored");
