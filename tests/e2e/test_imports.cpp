@@ -31,53 +31,57 @@ const struct {
   const char* Library;
   const char* Functions;
 } kExported[] = {
-    {"ADVAPI32.dll", "RegCloseKey RegCreateKeyExA RegDeleteKeyA RegDeleteValueA RegEnumKeyExA "
-                     "RegEnumValueA RegOpenKeyExA RegQueryValueExA RegSetValueExA"},
+    {"ADVAPI32.dll",
+     "RegCloseKey RegCreateKeyExA RegDeleteKeyA RegDeleteValueA RegEnumKeyExA RegEnumValueA "
+     "RegOpenKeyExA RegQueryValueExA RegSetValueExA"},
     {"COMCTL32.DLL", "InitCommonControls"},
     {"GDI32.dll",
-     "BitBlt CreateBrushIndirect CreateCompatibleBitmap CreateCompatibleDC CreateFontIndirectA "
-     "CreatePalette CreatePen CreateSolidBrush DeleteDC DeleteObject Ellipse ExtTextOutA "
-     "GetCurrentPositionEx GetDeviceCaps GetObjectA GetPaletteEntries GetPixel GetStockObject "
-     "GetTextExtentPoint32A GetTextMetricsA IntersectClipRect LineTo MoveToEx "
-     "OffsetViewportOrgEx PatBlt RealizePalette Rectangle ResizePalette RestoreDC SaveDC "
-     "SelectObject SelectPalette SetBkColor SetBkMode SetDIBits SetPaletteEntries SetPixel "
-     "SetStretchBltMode SetTextColor SetViewportOrgEx StretchBlt TextOutA"},
+     "BitBlt CreateBrushIndirect CreateCompatibleBitmap CreateCompatibleDC "
+     "CreateFontIndirectA CreatePalette CreatePen CreateSolidBrush DeleteDC DeleteObject "
+     "Ellipse ExtTextOutA GetCurrentPositionEx GetDeviceCaps GetObjectA GetPaletteEntries "
+     "GetPixel GetStockObject GetTextExtentPoint32A GetTextMetricsA IntersectClipRect "
+     "LineTo MoveToEx OffsetViewportOrgEx PatBlt RealizePalette Rectangle ResizePalette "
+     "RestoreDC SaveDC SelectObject SelectPalette SetBkColor SetBkMode SetDIBits "
+     "SetPaletteEntries SetPixel SetStretchBltMode SetTextColor SetViewportOrgEx StretchBlt "
+     "TextOutA"},
     {"KERNEL32.dll",
      "CloseHandle CompareStringA CreateProcessA CreateSemaphoreW DeleteCriticalSection "
-     "EnterCriticalSection FindClose FindFirstFileA FindNextFileA FindResourceA FormatMessageA "
-     "FreeLibrary GetCommandLineA GetCurrentProcessId GetCurrentThreadId GetLastError "
-     "GetLocaleInfoA GetModuleFileNameA GetModuleHandleA GetModuleHandleW GetProcAddress "
-     "GetStartupInfoA GetTickCount GetVersionExA GlobalAddAtomA InitializeCriticalSection "
-     "IsDBCSLeadByteEx LeaveCriticalSection LoadLibraryA LoadLibraryW LoadResource LocalFree "
-     "LockResource MulDiv MultiByteToWideChar OutputDebugStringA ReleaseSemaphore SetLastError "
+     "EnterCriticalSection FindClose FindFirstFileA FindNextFileA FindResourceA "
+     "FormatMessageA FreeLibrary GetCommandLineA GetCurrentProcessId GetCurrentThreadId "
+     "GetLastError GetLocaleInfoA GetModuleFileNameA GetModuleHandleA GetModuleHandleW "
+     "GetProcAddress GetStartupInfoA GetTickCount GetVersionExA GlobalAddAtomA "
+     "InitializeCriticalSection IsDBCSLeadByteEx LeaveCriticalSection LoadLibraryA "
+     "LoadLibraryW LoadResource LocalFree LockResource lstrcmpiA lstrcpynA MulDiv "
+     "MultiByteToWideChar OutputDebugStringA ReleaseSemaphore SetLastError "
      "SetUnhandledExceptionFilter SizeofResource Sleep TlsAlloc TlsFree TlsGetValue "
-     "TlsSetValue VirtualProtect VirtualQuery WaitForSingleObject WideCharToMultiByte "
-     "lstrcmpiA lstrcpynA"},
+     "TlsSetValue VirtualProtect VirtualQuery WaitForSingleObject WideCharToMultiByte"},
     {"USER32.dll",
-     "AdjustWindowRectEx AppendMenuA BeginPaint CallWindowProcA CharLowerBuffA CharUpperBuffA "
-     "CheckMenuItem ClientToScreen CopyIcon CopyImage CreateIcon CreatePopupMenu "
-     "CreateWindowExA DefWindowProcA DestroyIcon DestroyMenu DestroyWindow "
+     "AdjustWindowRectEx AppendMenuA BeginPaint CallWindowProcA CharLowerBuffA "
+     "CharUpperBuffA CheckMenuItem ClientToScreen CopyIcon CopyImage CreateIcon "
+     "CreatePopupMenu CreateWindowExA DefWindowProcA DestroyIcon DestroyMenu DestroyWindow "
      "DialogBoxIndirectParamA DispatchMessageA DrawEdge DrawFocusRect DrawIcon DrawIconEx "
      "DrawTextA EnableMenuItem EnableWindow EndDialog EndPaint EnumDisplaySettingsA "
-     "EnumThreadWindows FillRect FindWindowA FrameRect GetActiveWindow GetCapture GetClassInfoA "
-     "GetClassInfoExA GetClassNameA GetClientRect GetCursorPos GetDC GetDCEx GetDlgItem "
-     "GetFocus GetForegroundWindow GetIconInfo GetKeyState GetParent GetPropA GetSysColor "
-     "GetSystemMenu GetSystemMetrics GetWindow GetWindowLongA GetWindowRect GetWindowTextA "
-     "GetWindowTextLengthA GetWindowThreadProcessId InflateRect InvalidateRect IsIconic "
-     "IsWindow IsWindowEnabled IsWindowVisible KillTimer LoadCursorA LoadIconA LoadImageA "
+     "EnumThreadWindows FillRect FindWindowA FrameRect GetActiveWindow GetCapture "
+     "GetClassInfoA GetClassInfoExA GetClassNameA GetClientRect GetCursorPos GetDC GetDCEx "
+     "GetDesktopWindow GetDlgItem GetFocus GetForegroundWindow GetIconInfo GetKeyState "
+     "GetParent GetPropA GetSysColor GetSystemMenu GetSystemMetrics GetWindow "
+     "GetWindowLongA GetWindowRect GetWindowTextA GetWindowTextLengthA "
+     "GetWindowThreadProcessId InflateRect InvalidateRect IsChild IsIconic IsWindow "
+     "IsWindowEnabled IsWindowVisible KillTimer LoadCursorA LoadIconA LoadImageA "
      "MapWindowPoints MessageBoxA ModifyMenuA OffsetRect PeekMessageA PostMessageA "
      "PostQuitMessage RegisterClassA RegisterClassExA RegisterWindowMessageA ReleaseCapture "
-     "ReleaseDC RemovePropA ScreenToClient SendMessageA SetActiveWindow SetCapture SetCursor "
-     "SetCursorPos SetDlgItemTextA SetFocus SetForegroundWindow SetPropA SetTimer "
+     "ReleaseDC RemovePropA ScreenToClient SendMessageA SetActiveWindow SetCapture "
+     "SetCursor SetCursorPos SetDlgItemTextA SetFocus SetForegroundWindow SetPropA SetTimer "
      "SetWindowLongA SetWindowPos SetWindowTextA ShowWindow SystemParametersInfoA "
      "TrackPopupMenu TranslateMessage UnregisterClassA UpdateWindow WaitForInputIdle "
      "WaitMessage WindowFromPoint"},
     {"msvcrt.dll",
-     "__getmainargs __initenv __mb_cur_max __p__acmdln __p__commode __p__fmode __set_app_type "
-     "__setusermatherr _amsg_exit _cexit _close _errno _initterm _iob _onexit _read abort atoi "
-     "calloc exit fclose fopen fprintf fputc fputs free fwrite islower isspace isupper "
-     "isxdigit localeconv malloc memchr memcmp memcpy memmove memset realloc setlocale signal "
-     "strchr strcmp strerror strlen strncmp strtol strtoul toupper vfprintf wcslen"},
+     "abort _amsg_exit atoi calloc _cexit _close _errno exit fclose fopen fprintf fputc "
+     "fputs free fwrite __getmainargs __initenv _initterm _iob islower isspace isupper "
+     "isxdigit localeconv malloc __mb_cur_max memchr memcmp memcpy memmove memset _onexit "
+     "__p__acmdln __p__commode __p__fmode _read realloc __set_app_type setlocale "
+     "__setusermatherr signal strchr strcmp strerror strlen strncmp strtol strtoul toupper "
+     "vfprintf wcslen"},
 };
 
 std::string Upper(std::string S) {
