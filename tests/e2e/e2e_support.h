@@ -2,9 +2,13 @@
 // registry values, the windows of a process, the screen's pixels and real input.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,10 @@ namespace e2e {
 inline const char kOwnKey[] = "Software\\KivNest\\Pelms";
 inline const char kSaverKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers";
 inline const char kDesktopKey[] = "Control Panel\\Desktop";
+// Where Wine takes the Windows version it reports to Pelms.scr.
+inline const char kAppDefaults[] = "Software\\Wine\\AppDefaults\\Pelms.scr";
+
+// ---- paths ----------------------------------------------------------------------------------
 
 inline std::string ExeDir() {
   char path[MAX_PATH];
@@ -31,12 +39,57 @@ inline std::string SaverPath() { return FullPath("..\\..\\app\\Pelms.scr"); }
 inline std::string ToolPath(const char* name) {
   return FullPath(std::string("..\\..\\tools\\") + name);
 }
+// The command line of a saver run: the program (the built one by default) and its switch.
+inline std::string SaverCommand(const std::string& Switch, const std::string& program = "") {
+  return "\"" + (program.empty() ? SaverPath() : program) + "\" " + Switch;
+}
+
+// A file name of this test process in the temporary folder.
+inline std::string TempName(const std::string& tag) {
+  char dir[MAX_PATH];
+  GetTempPathA(MAX_PATH, dir);
+  return std::string(dir) + "pelms_" + tag + "_" + std::to_string(GetCurrentProcessId());
+}
 
 inline bool WaitFor(const std::function<bool()>& done, DWORD ms) {
   for (DWORD start = GetTickCount(); GetTickCount() - start < ms; Sleep(20))
     if (done()) return true;
   return done();
 }
+
+// ---- files ----------------------------------------------------------------------------------
+
+// The whole of a file, empty when it cannot be read.
+inline std::string ReadFileText(const std::string& path) {
+  std::string text;
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return text;
+  char buf[4096];
+  DWORD n = 0;
+  while (::ReadFile(f, buf, sizeof buf, &n, nullptr) && n) text.append(buf, n);
+  CloseHandle(f);
+  return text;
+}
+
+// The lines of a file, without their line ends.
+inline std::vector<std::string> Lines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
+  for (std::string s; std::getline(in, s);) {
+    if (!s.empty() && s.back() == '\r') s.pop_back();
+    lines.push_back(s);
+  }
+  return lines;
+}
+
+inline int CountLines(const std::string& path, const std::string& prefix) {
+  int n = 0;
+  for (const std::string& l : Lines(path)) n += l.rfind(prefix, 0) == 0;
+  return n;
+}
+
+// ---- registry (the current user's) ----------------------------------------------------------
 
 inline bool WriteDWord(const char* key, const char* name, DWORD value) {
   HKEY k;
@@ -60,20 +113,113 @@ inline bool WriteText(const char* key, const char* name, const std::string& valu
   return ok;
 }
 
-// The stored value as a number (REG_DWORD) or text (REG_SZ); false when missing.
-inline bool ReadValue(const char* key, const char* name, DWORD* number, std::string* text) {
-  HKEY k;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
-  char data[64] = {};
-  DWORD type = 0, size = sizeof data - 1;
-  bool ok = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) ==
-            ERROR_SUCCESS;
-  RegCloseKey(k);
-  if (!ok) return false;
-  if (type == REG_DWORD && number) memcpy(number, data, 4);
-  if (type == REG_SZ && text) *text = data;
-  return true;
+// A stored value: its type (0 when missing) and the number (REG_DWORD) or text (REG_SZ).
+struct TStored {
+  DWORD Type = 0;
+  DWORD Number = 0;
+  std::string Text;
+  bool Found() const { return Type != 0; }
+  bool operator==(const TStored& o) const {
+    return Type == o.Type && Number == o.Number && Text == o.Text;
+  }
+};
+inline void PrintTo(const TStored& s, std::ostream* os) {
+  *os << "type " << s.Type << " number " << s.Number << " text '" << s.Text << "'";
 }
+
+inline TStored Read(const char* key, const char* name) {
+  TStored s;
+  HKEY k;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return s;
+  char data[256] = {};
+  DWORD size = sizeof data - 1;
+  if (RegQueryValueExA(k, name, nullptr, &s.Type, reinterpret_cast<BYTE*>(data), &size) !=
+      ERROR_SUCCESS)
+    s.Type = 0;
+  RegCloseKey(k);
+  if (s.Type == REG_DWORD) memcpy(&s.Number, data, 4);
+  if (s.Type == REG_SZ) s.Text = data;
+  return s;
+}
+
+// ---- windows --------------------------------------------------------------------------------
+
+inline BOOL CALLBACK CollectWindow(HWND w, LPARAM p) {
+  reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+  return TRUE;
+}
+
+// The top-level windows (parent null) or all descendants of parent.
+inline std::vector<HWND> AllWindows(HWND parent) {
+  std::vector<HWND> l;
+  if (parent)
+    EnumChildWindows(parent, &CollectWindow, reinterpret_cast<LPARAM>(&l));
+  else
+    EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&l));
+  return l;
+}
+
+inline std::string TextOf(HWND w) {
+  char buf[256] = "";
+  GetWindowTextA(w, buf, sizeof buf);
+  return buf;
+}
+
+inline std::string ClassOf(HWND w) {
+  char buf[64] = "";
+  GetClassNameA(w, buf, sizeof buf);
+  return buf;
+}
+
+inline DWORD ProcessOf(HWND w) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  return pid;
+}
+
+// The visible top-level windows of a process.
+inline std::vector<HWND> VisibleWindowsOf(DWORD pid) {
+  std::vector<HWND> found;
+  for (HWND w : AllWindows(nullptr))
+    if (ProcessOf(w) == pid && IsWindowVisible(w)) found.push_back(w);
+  return found;
+}
+
+// The descendants of parent of a window class (the visible ones only with visibleOnly), top
+// to bottom. The program's windows have the class names of their controls ("TKivTrackBar").
+inline std::vector<HWND> Children(HWND parent, const char* cls, bool visibleOnly = true) {
+  std::vector<HWND> found;
+  for (HWND w : AllWindows(parent))
+    if ((!visibleOnly || IsWindowVisible(w)) && ClassOf(w) == cls) found.push_back(w);
+  std::stable_sort(found.begin(), found.end(), [](HWND a, HWND b) {
+    RECT ra, rb;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    return ra.top < rb.top;
+  });
+  return found;
+}
+
+// The visible descendant of a class with a text, or null.
+inline HWND Child(HWND parent, const char* cls, const std::string& text) {
+  for (HWND w : Children(parent, cls))
+    if (TextOf(w) == text) return w;
+  return nullptr;
+}
+
+// The windows of a process, for failure messages.
+inline std::string Describe(DWORD pid) {
+  std::string d;
+  for (HWND top : AllWindows(nullptr)) {
+    if (ProcessOf(top) != pid) continue;
+    d += "\n  " + ClassOf(top) + " '" + TextOf(top) + "'" + (IsWindowVisible(top) ? "+" : "-");
+    for (HWND w : AllWindows(top))
+      d += "\n    " + ClassOf(w) + " '" + TextOf(w) + "'" + (IsWindowVisible(w) ? "+" : "-");
+  }
+  return d;
+}
+
+// ---- processes ------------------------------------------------------------------------------
 
 class TProcess {
  public:
@@ -106,36 +252,25 @@ class TProcess {
   }
   DWORD Pid() const { return FInfo.dwProcessId; }
   HANDLE Handle() const { return FInfo.hProcess; }
+  // The process's first visible top-level window that match accepts, waited for.
+  HWND Window(const std::function<bool(HWND)>& match, DWORD ms) const {
+    HWND found = nullptr;
+    WaitFor([&] {
+      for (HWND w : VisibleWindowsOf(FInfo.dwProcessId))
+        if (match(w)) {
+          found = w;
+          return true;
+        }
+      return false;
+    }, ms);
+    return found;
+  }
 
  private:
   PROCESS_INFORMATION FInfo{};
 };
 
-struct TWindowSearch {
-  DWORD pid;
-  std::vector<HWND> found;
-};
-
-inline BOOL CALLBACK CollectVisible(HWND w, LPARAM p) {
-  auto* c = reinterpret_cast<TWindowSearch*>(p);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(w, &owner);
-  if (owner == c->pid && IsWindowVisible(w)) c->found.push_back(w);
-  return TRUE;
-}
-
-// The visible top-level windows of a process.
-inline std::vector<HWND> VisibleWindowsOf(DWORD pid) {
-  TWindowSearch ctx{pid, {}};
-  EnumWindows(&CollectVisible, reinterpret_cast<LPARAM>(&ctx));
-  return ctx.found;
-}
-
-inline std::string TextOf(HWND w) {
-  char buf[128] = "";
-  GetWindowTextA(w, buf, sizeof buf);
-  return buf;
-}
+// ---- the screen -----------------------------------------------------------------------------
 
 // The screen as 0x00RRGGBB pixels, row by row.
 inline std::vector<DWORD> Screenshot(int& width, int& height) {
@@ -164,6 +299,39 @@ inline std::vector<DWORD> Screenshot(int& width, int& height) {
   return pixels;
 }
 
+// Painted (not black) pixels of the screen.
+inline size_t PaintedPixels() {
+  int w, h;
+  size_t n = 0;
+  for (DWORD p : Screenshot(w, h)) n += p != 0;
+  return n;
+}
+
+// ---- input ----------------------------------------------------------------------------------
+
+inline void Input(std::vector<INPUT> in) {
+  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+  Sleep(60);
+}
+
+inline INPUT KeyEvent(WORD vk, bool up) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return in;
+}
+
+// A key, with the modifiers held down around it.
+inline void PressKey(WORD vk, const std::vector<WORD>& modifiers = {}) {
+  std::vector<INPUT> in;
+  for (WORD m : modifiers) in.push_back(KeyEvent(m, false));
+  in.push_back(KeyEvent(vk, false));
+  in.push_back(KeyEvent(vk, true));
+  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) in.push_back(KeyEvent(*it, true));
+  Input(in);
+}
+
 inline void MoveMouseTo(int x, int y) {
   INPUT in{};
   in.type = INPUT_MOUSE;
@@ -173,33 +341,38 @@ inline void MoveMouseTo(int x, int y) {
   SendInput(1, &in, sizeof in);
 }
 
-inline void Click() {
+// A click where the pointer is.
+inline void Click(DWORD down = MOUSEEVENTF_LEFTDOWN, DWORD up = MOUSEEVENTF_LEFTUP) {
   INPUT in[2]{};
   in[0].type = in[1].type = INPUT_MOUSE;
-  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, in, sizeof in[0]);
+  in[0].mi.dwFlags = down;
+  in[1].mi.dwFlags = up;
+  Input({in[0], in[1]});
 }
 
-inline void PressKey(WORD vk) {
-  INPUT in[2]{};
-  in[0].type = in[1].type = INPUT_KEYBOARD;
-  in[0].ki.wVk = in[1].ki.wVk = vk;
-  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, in, sizeof in[0]);
+inline void ClickAt(int x, int y, DWORD down = MOUSEEVENTF_LEFTDOWN,
+                    DWORD up = MOUSEEVENTF_LEFTUP) {
+  SetCursorPos(x, y);
+  Click(down, up);
 }
 
-// The whole of a file, empty when it cannot be read.
-inline std::string ReadFileText(const std::string& path) {
-  std::string text;
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return text;
-  char buf[4096];
-  DWORD n = 0;
-  while (::ReadFile(f, buf, sizeof buf, &n, nullptr) && n) text.append(buf, n);
-  CloseHandle(f);
-  return text;
+inline void ClickOn(HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// ---- the program's controls -----------------------------------------------------------------
+
+inline LRESULT Pos(HWND trackBar) { return SendMessageA(trackBar, TBM_GETPOS, 0, 0); }
+
+// Moves a track bar's thumb as the keyboard would: the new position, then the notification
+// that its parent passes on to the control.
+inline void MoveThumb(HWND trackBar, int position) {
+  SendMessageA(trackBar, TBM_SETPOS, TRUE, position);
+  SendMessageA(GetParent(trackBar), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position),
+               reinterpret_cast<LPARAM>(trackBar));
+  SendMessageA(GetParent(trackBar), WM_HSCROLL, TB_ENDTRACK, reinterpret_cast<LPARAM>(trackBar));
 }
 
 }  // namespace e2e

@@ -84,17 +84,15 @@ protected:
 
 TEST_F(FullScreen, EmptyRegistryWritesDefaultsAndPaintsPalettePelmsWithoutCursor) {
   StartSaver();
-  DWORD n = 0xFFFF;
-  std::string corners;
   struct { const char* name; DWORD want; } numbers[] = {
       {"Password Delay", 30}, {"Password Delay Index", 0}, {"Mouse Threshold", 100},
       {"Mouse Threshold Index", 1}, {"Mute Sound", 0}, {"Active Config", 0}};
   for (auto& v : numbers) {
-    ASSERT_TRUE(ReadValue(kSaverKey, v.name, &n, nullptr)) << v.name;
-    EXPECT_EQ(n, v.want) << v.name;
+    const TStored n = Read(kSaverKey, v.name);
+    ASSERT_TRUE(n.Found()) << v.name;
+    EXPECT_EQ(n.Number, v.want) << v.name;
   }
-  ASSERT_TRUE(ReadValue(kSaverKey, "Mouse Corners", nullptr, &corners));
-  EXPECT_EQ(corners, "----");
+  EXPECT_EQ(Read(kSaverKey, "Mouse Corners").Text, "----");
 
   TPaint p = Painted(60);
   EXPECT_GT(p.painted, 200u);
@@ -183,12 +181,6 @@ TEST(CommandLine, NoRunEndsAtOnceWithoutAWindow) {
 }
 
 // ---------------------------------------------------------------------------------------------
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 std::string Field(const std::string& line, const std::string& key) {
   size_t at = line.find(" " + key + "=");
@@ -208,7 +200,7 @@ protected:
     ASSERT_TRUE(Host.Start("\"" + ToolPath("previewhost.exe") + "\" --report \"" + Report +
                            "\" --saver \"" + SaverPath() + "\" --size 200x150 --timeout 60000"));
     ASSERT_TRUE(WaitFor([&] {
-      for (auto& l : ReadLines(Report))
+      for (auto& l : Lines(Report))
         if (l.rfind("started pid=", 0) == 0) SaverPid = std::stoul(Field(" " + l, "pid"));
       return SaverPid != 0;
     }, 10000)) << "the host did not start the saver";
@@ -216,7 +208,7 @@ protected:
     // The saver's windows fill the area: the proxy and the form inside it.
     ASSERT_TRUE(WaitFor([&] {
       Windows.clear();
-      for (auto& l : ReadLines(Report)) {
+      for (auto& l : Lines(Report)) {
         if (l.rfind("tree count=", 0) == 0) Windows.clear();  // the latest tree only
         if (l.rfind("window ", 0) == 0 && Field(l, "pid") == std::to_string(SaverPid))
           Windows.push_back(l);

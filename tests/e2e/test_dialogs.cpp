@@ -7,174 +7,22 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "e2e_support.h"
+
 namespace {
 
-const char kOwnKey[] = "Software\\KivNest\\Pelms";
-const char kSaverKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers";
+using namespace e2e;
 
-std::string SaverPath() {
-  char path[MAX_PATH], full[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string dir = std::string(path, n).substr(0, std::string(path, n).find_last_of("\\/"));
-  GetFullPathNameA((dir + "\\..\\..\\app\\Pelms.scr").c_str(), MAX_PATH, full, nullptr);
-  return full;
-}
-
-bool WaitFor(const std::function<bool()>& done, DWORD ms) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < ms; Sleep(20))
-    if (done()) return true;
-  return done();
-}
-
-void WriteDWord(const char* key, const char* name, DWORD value) {
-  HKEY k;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
-                            nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-  RegCloseKey(k);
-}
-
-bool ReadDWord(const char* key, const char* name, DWORD* value) {
-  HKEY k;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
-  DWORD type = 0, size = sizeof *value;
-  bool ok = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) ==
-                ERROR_SUCCESS &&
-            type == REG_DWORD;
-  RegCloseKey(k);
-  return ok;
-}
-
-BOOL CALLBACK CollectWindow(HWND W, LPARAM P) {
-  reinterpret_cast<std::vector<HWND>*>(P)->push_back(W);
-  return TRUE;
-}
-
-// The top-level windows (Parent null) or all descendants of Parent.
-std::vector<HWND> AllWindows(HWND Parent) {
-  std::vector<HWND> L;
-  if (Parent)
-    EnumChildWindows(Parent, &CollectWindow, reinterpret_cast<LPARAM>(&L));
-  else
-    EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&L));
-  return L;
-}
-
-class TSaverRun {
-public:
-  ~TSaverRun() {
-    if (!FInfo.hProcess) return;
-    if (!Ended(0)) TerminateProcess(FInfo.hProcess, 99);
-    Ended(5000);
-    CloseHandle(FInfo.hProcess);
-  }
-  bool Start(const char* Switch, const std::string& Program = SaverPath()) {
-    std::string cmd = "\"" + Program + "\" " + Switch;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &FInfo))
-      return false;
-    CloseHandle(FInfo.hThread);
-    return true;
-  }
-  bool Ended(DWORD ms) const { return WaitForSingleObject(FInfo.hProcess, ms) == WAIT_OBJECT_0; }
-  // The process's first visible top-level window that Match accepts.
-  HWND Window(const std::function<bool(HWND)>& Match, DWORD ms) const {
-    HWND Found = nullptr;
-    WaitFor([&] {
-      for (HWND W : AllWindows(nullptr)) {
-        DWORD Owner = 0;
-        GetWindowThreadProcessId(W, &Owner);
-        if (Owner == FInfo.dwProcessId && IsWindowVisible(W) && Match(W)) {
-          Found = W;
-          return true;
-        }
-      }
-      return false;
-    }, ms);
-    return Found;
-  }
-
-private:
-  PROCESS_INFORMATION FInfo{};
-};
-
-std::string TextOf(HWND W) {
-  char Buf[128] = "";
-  GetWindowTextA(W, Buf, sizeof Buf);
-  return Buf;
-}
-
-std::string ClassOf(HWND W) {
-  char Buf[64] = "";
-  GetClassNameA(W, Buf, sizeof Buf);
-  return Buf;
-}
-
-// The descendants of Parent of a window class (the visible ones only with VisibleOnly).
-std::vector<HWND> Children(HWND Parent, const char* Class, bool VisibleOnly = true) {
-  std::vector<HWND> Found;
-  for (HWND W : AllWindows(Parent))
-    if ((!VisibleOnly || IsWindowVisible(W)) && ClassOf(W) == Class) Found.push_back(W);
-  return Found;
-}
-
-// The program's windows have the class names of their controls ("TKivTrackBar"), as the
-// platform's component library names them.
-// The track bars of a window, top to bottom.
-std::vector<HWND> TrackBars(HWND Parent) {
-  std::vector<HWND> T = Children(Parent, "TKivTrackBar");
-  std::sort(T.begin(), T.end(), [](HWND A, HWND B) {
-    RECT Ra, Rb;
-    GetWindowRect(A, &Ra);
-    GetWindowRect(B, &Rb);
-    return Ra.top < Rb.top;
-  });
-  return T;
-}
-
-LRESULT Pos(HWND TrackBar) { return SendMessageA(TrackBar, TBM_GETPOS, 0, 0); }
-
-// Moves a track bar's thumb as the keyboard would: the new position, then the notification
-// that its parent passes on to the control.
-void MoveThumb(HWND TrackBar, int Position) {
-  SendMessageA(TrackBar, TBM_SETPOS, TRUE, Position);
-  SendMessageA(GetParent(TrackBar), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, Position),
-               reinterpret_cast<LPARAM>(TrackBar));
-  SendMessageA(GetParent(TrackBar), WM_HSCROLL, TB_ENDTRACK, reinterpret_cast<LPARAM>(TrackBar));
-}
-
-void Input(std::vector<INPUT> In) { SendInput(static_cast<UINT>(In.size()), In.data(), sizeof(INPUT)); }
-
-void PressKey(WORD Vk) {
-  INPUT In[2]{};
-  In[0].type = In[1].type = INPUT_KEYBOARD;
-  In[0].ki.wVk = In[1].ki.wVk = Vk;
-  In[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  Input({In[0], In[1]});
-}
-
-void ClickAt(int X, int Y, DWORD Down = MOUSEEVENTF_LEFTDOWN, DWORD Up = MOUSEEVENTF_LEFTUP) {
-  SetCursorPos(X, Y);
-  INPUT In[2]{};
-  In[0].type = In[1].type = INPUT_MOUSE;
-  In[0].mi.dwFlags = Down;
-  In[1].mi.dwFlags = Up;
-  Input({In[0], In[1]});
-}
+std::vector<HWND> TrackBars(HWND Parent) { return Children(Parent, "TKivTrackBar"); }
 
 // ---------------------------------------------------------------------------------------------
 class OptionsDialog : public ::testing::Test {
 protected:
-  void Open(TSaverRun& Saver, const std::string& Program = SaverPath()) {
-    ASSERT_TRUE(Saver.Start("/c", Program));
+  void Open(TProcess& Saver, const std::string& Program = "") {
+    ASSERT_TRUE(Saver.Start(SaverCommand("/c", Program)));
     Dialog = Saver.Window([](HWND W) { return TextOf(W) == "Options for Pelms"; }, 10000);
     ASSERT_NE(Dialog, nullptr) << "no options dialog";
     std::vector<HWND> Tabs = Children(Dialog, "TPageControl");
@@ -188,7 +36,7 @@ protected:
 };
 
 TEST_F(OptionsDialog, OpensOnOptionsWithTheDefaultsAndALivePreview) {
-  TSaverRun Saver;
+  TProcess Saver;
   Open(Saver);
   EXPECT_EQ(SendMessageA(Pages, TCM_GETITEMCOUNT, 0, 0), 2);
   EXPECT_EQ(SendMessageA(Pages, TCM_GETCURSEL, 0, 0), 1);
@@ -248,15 +96,15 @@ TEST_F(OptionsDialog, OkSavesEverySettingAndCancelNone) {
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.What);
     RegDeleteKeyA(HKEY_CURRENT_USER, kOwnKey);
-    TSaverRun Saver;
+    TProcess Saver;
     Open(Saver);
     MoveThumb(TrackBars(Dialog)[0], 100);
     PressKey(C.Key);
     ASSERT_TRUE(Saver.Ended(5000));
-    DWORD V = 0;
-    EXPECT_EQ(ReadDWord(kOwnKey, "Number", &V), C.Saved);
+    const TStored N = Read(kOwnKey, "Number");
+    EXPECT_EQ(N.Found(), C.Saved);
     if (!C.Saved) continue;
-    EXPECT_EQ(V, 100u);
+    EXPECT_EQ(N.Number, 100u);
     struct {
       const char* Key;
       const char* Name;
@@ -267,39 +115,11 @@ TEST_F(OptionsDialog, OkSavesEverySettingAndCancelNone) {
                   {kSaverKey, "Mouse Threshold", 200}, {kSaverKey, "Mouse Threshold Index", 1},
                   {kSaverKey, "Mute Sound", 0}, {kSaverKey, "Active Config", 0}};
     for (const auto& S : Stored) {
-      V = 0xFFFF;
-      EXPECT_TRUE(ReadDWord(S.Key, S.Name, &V)) << S.Name;
-      EXPECT_EQ(V, S.Want) << S.Name;
+      const TStored V = Read(S.Key, S.Name);
+      EXPECT_EQ(V.Type, static_cast<DWORD>(REG_DWORD)) << S.Name;
+      EXPECT_EQ(V.Number, S.Want) << S.Name;
     }
   }
-}
-
-// The stored value's type and number (REG_DWORD) or text (REG_SZ); type 0 when missing.
-struct TStored {
-  DWORD Type = 0;
-  DWORD Number = 0;
-  std::string Text;
-  bool operator==(const TStored& O) const {
-    return Type == O.Type && Number == O.Number && Text == O.Text;
-  }
-};
-void PrintTo(const TStored& S, std::ostream* Os) {
-  *Os << "type " << S.Type << " number " << S.Number << " text '" << S.Text << "'";
-}
-
-TStored Stored(const char* Key, const char* Name) {
-  TStored S;
-  HKEY K;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, Key, 0, KEY_READ, &K) != ERROR_SUCCESS) return S;
-  char Data[256] = {};
-  DWORD Size = sizeof Data - 1;
-  if (RegQueryValueExA(K, Name, nullptr, &S.Type, reinterpret_cast<BYTE*>(Data), &Size) !=
-      ERROR_SUCCESS)
-    S.Type = 0;
-  RegCloseKey(K);
-  if (S.Type == REG_DWORD) memcpy(&S.Number, Data, 4);
-  if (S.Type == REG_SZ) S.Text = Data;
-  return S;
 }
 
 // A combo box's choice as the user makes it: the selection, then the notification its parent
@@ -312,17 +132,14 @@ void Choose(HWND Combo, int Index) {
 
 TEST_F(OptionsDialog, OkWritesEverySettingOfBothPagesUnderItsNameAndType) {
   // The saver beside a hot-corner service, so that the corners can be chosen.
-  char Tmp[MAX_PATH];
-  GetTempPathA(MAX_PATH, Tmp);
-  const std::string Dir = std::string(Tmp) + "pelms_ok_" + std::to_string(GetCurrentProcessId());
+  const std::string Dir = TempName("ok");
   CreateDirectoryA(Dir.c_str(), nullptr);
   const std::string Program = Dir + "\\Pelms.scr";
-  char Hots[MAX_PATH];
-  GetFullPathNameA((SaverPath() + "\\..\\..\\tools\\KivHots.dll").c_str(), MAX_PATH, Hots, nullptr);
+  const std::string Hots = ToolPath("KivHots.dll");
   ASSERT_TRUE(CopyFileA(SaverPath().c_str(), Program.c_str(), FALSE));
-  ASSERT_TRUE(CopyFileA(Hots, (Dir + "\\KivHots.dll").c_str(), FALSE)) << Hots;
+  ASSERT_TRUE(CopyFileA(Hots.c_str(), (Dir + "\\KivHots.dll").c_str(), FALSE)) << Hots;
   RegDeleteKeyA(HKEY_CURRENT_USER, kOwnKey);
-  TSaverRun Saver;
+  TProcess Saver;
   Open(Saver, Program);
 
   // The Options page: the three track bars.
@@ -345,12 +162,6 @@ TEST_F(OptionsDialog, OkWritesEverySettingOfBothPagesUnderItsNameAndType) {
   }, 5000));
   std::vector<HWND> Combos = Children(Dialog, "TKivComboBox");
   ASSERT_EQ(Combos.size(), 2u);
-  std::sort(Combos.begin(), Combos.end(), [](HWND A, HWND B) {
-    RECT Ra, Rb;
-    GetWindowRect(A, &Ra);
-    GetWindowRect(B, &Rb);
-    return Ra.top < Rb.top;
-  });
   Choose(Combos[0], 2);  // Mouse sensitivity "Low"
   std::vector<HWND> Edits = Children(Dialog, "TKivEdit");
   ASSERT_EQ(Edits.size(), 1u);
@@ -392,7 +203,7 @@ TEST_F(OptionsDialog, OkWritesEverySettingOfBothPagesUnderItsNameAndType) {
                {kSaverKey, "Active Config", Number(1)},  // stored inverted: allowed again
                {kSaverKey, "Mute", Number(1)},
                {kSaverKey, "Mouse Corners", Corner}};
-  for (const auto& C : Cases) EXPECT_EQ(Stored(C.Key, C.Name), C.Want) << C.Name;
+  for (const auto& C : Cases) EXPECT_EQ(Read(C.Key, C.Name), C.Want) << C.Name;
   DeleteFileA(Program.c_str());
   DeleteFileA((Dir + "\\KivHots.dll").c_str());
   DeleteFileA((Dir + "\\KivHots.dll.log").c_str());
@@ -400,35 +211,13 @@ TEST_F(OptionsDialog, OkWritesEverySettingOfBothPagesUnderItsNameAndType) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Painted (not black) pixels of the screen.
-size_t PaintedPixels() {
-  const int W = GetSystemMetrics(SM_CXSCREEN), H = GetSystemMetrics(SM_CYSCREEN);
-  HDC Screen = GetDC(nullptr);
-  HDC Mem = CreateCompatibleDC(Screen);
-  BITMAPINFO Bi{};
-  Bi.bmiHeader = {sizeof Bi.bmiHeader, W, -H, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* Bits = nullptr;
-  HBITMAP Bmp = CreateDIBSection(Screen, &Bi, DIB_RGB_COLORS, &Bits, nullptr, 0);
-  HGDIOBJ Old = SelectObject(Mem, Bmp);
-  BitBlt(Mem, 0, 0, W, H, Screen, 0, 0, SRCCOPY);
-  GdiFlush();
-  size_t N = 0;
-  const DWORD* P = static_cast<const DWORD*>(Bits);
-  for (size_t I = 0; I < static_cast<size_t>(W) * H; ++I) N += (P[I] & 0xFFFFFF) != 0;
-  SelectObject(Mem, Old);
-  DeleteObject(Bmp);
-  DeleteDC(Mem);
-  ReleaseDC(nullptr, Screen);
-  return N;
-}
-
 class ActivePanel : public ::testing::Test {
 protected:
   // A full-screen run that allows the panel, and the panel opened with the right button.
   void Open() {
     WriteDWord(kSaverKey, "Active Config", 1);
     SetCursorPos(400, 300);
-    ASSERT_TRUE(Saver.Start("/s"));
+    ASSERT_TRUE(Saver.Start(SaverCommand("/s")));
     const int Cx = GetSystemMetrics(SM_CXSCREEN);
     Full = Saver.Window([Cx](HWND W) {
       RECT R;
@@ -445,7 +234,7 @@ protected:
       return Panel != nullptr;
     }, 5000)) << "no active panel";
   }
-  TSaverRun Saver;
+  TProcess Saver;
   HWND Full = nullptr;
   HWND Panel = nullptr;
 };
@@ -475,8 +264,7 @@ TEST_F(ActivePanel, TrackBarsChangeTheAnimationAndCancelReloads) {
   const size_t After = PaintedPixels();
   EXPECT_LT(After, Many - 3000) << Many << " -> " << After;
   EXPECT_FALSE(Saver.Ended(0));  // the run goes on
-  DWORD V = 0;
-  EXPECT_FALSE(ReadDWord(kOwnKey, "Number", &V));  // nothing was saved
+  EXPECT_FALSE(Read(kOwnKey, "Number").Found());  // nothing was saved
 }
 
 }  // namespace

@@ -8,167 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "e2e_support.h"
+
 namespace {
 
-const char kOwnKey[] = "Software\\KivNest\\Pelms";
-const char kSaverKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers";
-const char kDesktopKey[] = "Control Panel\\Desktop";
-const char kAppDefaults[] = "Software\\Wine\\AppDefaults\\Pelms.scr";
-
-std::string ExeDir() {
-  char Path[MAX_PATH];
-  DWORD N = GetModuleFileNameA(nullptr, Path, MAX_PATH);
-  std::string S(Path, N);
-  return S.substr(0, S.find_last_of("\\/"));
-}
-
-std::string FullPath(const std::string& Rel) {
-  char Buf[MAX_PATH];
-  GetFullPathNameA((ExeDir() + "\\" + Rel).c_str(), MAX_PATH, Buf, nullptr);
-  return Buf;
-}
-
-std::string SaverPath() { return FullPath("..\\..\\app\\Pelms.scr"); }
-std::string ToolPath(const char* Name) { return FullPath(std::string("..\\..\\tools\\") + Name); }
-
-std::string TempName(const std::string& Tag) {
-  char Dir[MAX_PATH];
-  GetTempPathA(MAX_PATH, Dir);
-  return std::string(Dir) + "pelms_" + Tag + "_" + std::to_string(GetCurrentProcessId());
-}
-
-bool WaitFor(const std::function<bool()>& Done, DWORD Ms) {
-  for (DWORD Start = GetTickCount(); GetTickCount() - Start < Ms; Sleep(20))
-    if (Done()) return true;
-  return Done();
-}
-
-void WriteDWord(const char* Key, const char* Name, DWORD Value) {
-  HKEY K;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, Key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &K,
-                            nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(K, Name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&Value), sizeof Value);
-  RegCloseKey(K);
-}
-
-void WriteText(const char* Key, const char* Name, const char* Value) {
-  HKEY K;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, Key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &K,
-                            nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(K, Name, 0, REG_SZ, reinterpret_cast<const BYTE*>(Value), lstrlenA(Value) + 1);
-  RegCloseKey(K);
-}
-
-// A stored value: its type and, for REG_DWORD, the number or, for REG_SZ, the text.
-struct TStored {
-  bool Found = false;
-  DWORD Type = 0;
-  DWORD Number = 0;
-  std::string Text;
-};
-
-TStored Read(const char* Key, const char* Name) {
-  TStored S;
-  HKEY K;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, Key, 0, KEY_READ, &K) != ERROR_SUCCESS) return S;
-  char Data[256] = {};
-  DWORD Size = sizeof Data - 1;
-  S.Found = RegQueryValueExA(K, Name, nullptr, &S.Type, reinterpret_cast<BYTE*>(Data), &Size) ==
-            ERROR_SUCCESS;
-  RegCloseKey(K);
-  if (S.Found && S.Type == REG_DWORD) memcpy(&S.Number, Data, 4);
-  if (S.Found && S.Type == REG_SZ) S.Text = Data;
-  return S;
-}
-
-std::vector<std::string> Lines(const std::string& Path) {
-  std::vector<std::string> L;
-  std::ifstream In(Path, std::ios::binary);
-  for (std::string S; std::getline(In, S);) {
-    if (!S.empty() && S.back() == '\r') S.pop_back();
-    L.push_back(S);
-  }
-  return L;
-}
-
-int CountLines(const std::string& Path, const std::string& Prefix) {
-  int N = 0;
-  for (const std::string& L : Lines(Path)) N += L.rfind(Prefix, 0) == 0;
-  return N;
-}
-
-BOOL CALLBACK CollectWindow(HWND W, LPARAM P) {
-  reinterpret_cast<std::vector<HWND>*>(P)->push_back(W);
-  return TRUE;
-}
-
-// The top-level windows (Parent null) or all descendants of Parent.
-std::vector<HWND> AllWindows(HWND Parent) {
-  std::vector<HWND> L;
-  if (Parent)
-    EnumChildWindows(Parent, &CollectWindow, reinterpret_cast<LPARAM>(&L));
-  else
-    EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&L));
-  return L;
-}
-
-std::string TextOf(HWND W) {
-  char Buf[256] = "";
-  GetWindowTextA(W, Buf, sizeof Buf);
-  return Buf;
-}
-
-std::string ClassOf(HWND W) {
-  char Buf[64] = "";
-  GetClassNameA(W, Buf, sizeof Buf);
-  return Buf;
-}
-
-DWORD ProcessOf(HWND W) {
-  DWORD Pid = 0;
-  GetWindowThreadProcessId(W, &Pid);
-  return Pid;
-}
-
-// The visible descendants of Parent of a window class, top to bottom.
-std::vector<HWND> Children(HWND Parent, const char* Class) {
-  std::vector<HWND> Found;
-  for (HWND W : AllWindows(Parent))
-    if (IsWindowVisible(W) && ClassOf(W) == Class) Found.push_back(W);
-  std::stable_sort(Found.begin(), Found.end(), [](HWND A, HWND B) {
-    RECT Ra, Rb;
-    GetWindowRect(A, &Ra);
-    GetWindowRect(B, &Rb);
-    return Ra.top < Rb.top;
-  });
-  return Found;
-}
-
-// The windows of a process, for failure messages.
-std::string Describe(DWORD Pid) {
-  std::string D;
-  for (HWND Top : AllWindows(nullptr)) {
-    if (ProcessOf(Top) != Pid) continue;
-    D += "\n  " + ClassOf(Top) + " '" + TextOf(Top) + "'" + (IsWindowVisible(Top) ? "+" : "-");
-    for (HWND W : AllWindows(Top))
-      D += "\n    " + ClassOf(W) + " '" + TextOf(W) + "'" + (IsWindowVisible(W) ? "+" : "-");
-  }
-  return D;
-}
-
-HWND Child(HWND Parent, const char* Class, const std::string& Text) {
-  for (HWND W : Children(Parent, Class))
-    if (TextOf(W) == Text) return W;
-  return nullptr;
-}
+using namespace e2e;
 
 // The window that has the keyboard focus in the thread of W.
 HWND FocusOf(HWND W) {
@@ -181,87 +28,6 @@ HWND FocusOf(HWND W) {
 bool IsDefaultLook(HWND Button) {
   return (GetWindowLongA(Button, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
 }
-
-LRESULT Pos(HWND TrackBar) { return SendMessageA(TrackBar, TBM_GETPOS, 0, 0); }
-
-void Input(std::vector<INPUT> In) {
-  SendInput(static_cast<UINT>(In.size()), In.data(), sizeof(INPUT));
-  Sleep(60);
-}
-
-INPUT KeyEvent(WORD Vk, bool Up) {
-  INPUT In{};
-  In.type = INPUT_KEYBOARD;
-  In.ki.wVk = Vk;
-  In.ki.dwFlags = Up ? KEYEVENTF_KEYUP : 0;
-  return In;
-}
-
-// A key, with the modifiers held down around it.
-void PressKey(WORD Vk, std::vector<WORD> Modifiers = {}) {
-  std::vector<INPUT> In;
-  for (WORD M : Modifiers) In.push_back(KeyEvent(M, false));
-  In.push_back(KeyEvent(Vk, false));
-  In.push_back(KeyEvent(Vk, true));
-  for (auto It = Modifiers.rbegin(); It != Modifiers.rend(); ++It) In.push_back(KeyEvent(*It, true));
-  Input(In);
-}
-
-void ClickAt(int X, int Y, DWORD Down = MOUSEEVENTF_LEFTDOWN, DWORD Up = MOUSEEVENTF_LEFTUP) {
-  SetCursorPos(X, Y);
-  INPUT In[2]{};
-  In[0].type = In[1].type = INPUT_MOUSE;
-  In[0].mi.dwFlags = Down;
-  In[1].mi.dwFlags = Up;
-  Input({In[0], In[1]});
-}
-
-void ClickOn(HWND W) {
-  RECT R;
-  GetWindowRect(W, &R);
-  ClickAt((R.left + R.right) / 2, (R.top + R.bottom) / 2);
-}
-
-class TProcess {
-public:
-  ~TProcess() { Kill(); }
-  bool Start(const std::string& CommandLine) {
-    std::string Cmd = CommandLine;
-    STARTUPINFOA Si{};
-    Si.cb = sizeof Si;
-    if (!CreateProcessA(nullptr, &Cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Si,
-                        &FInfo))
-      return false;
-    CloseHandle(FInfo.hThread);
-    FInfo.hThread = nullptr;
-    return true;
-  }
-  bool Ended(DWORD Ms) const { return WaitForSingleObject(FInfo.hProcess, Ms) == WAIT_OBJECT_0; }
-  void Kill() {
-    if (!FInfo.hProcess) return;
-    if (!Ended(0)) TerminateProcess(FInfo.hProcess, 99);
-    Ended(5000);
-    CloseHandle(FInfo.hProcess);
-    FInfo.hProcess = nullptr;
-  }
-  DWORD Pid() const { return FInfo.dwProcessId; }
-  // The process's first visible top-level window that Match accepts.
-  HWND Window(const std::function<bool(HWND)>& Match, DWORD Ms) const {
-    HWND Found = nullptr;
-    WaitFor([&] {
-      for (HWND W : AllWindows(nullptr))
-        if (ProcessOf(W) == FInfo.dwProcessId && IsWindowVisible(W) && Match(W)) {
-          Found = W;
-          return true;
-        }
-      return false;
-    }, Ms);
-    return Found;
-  }
-
-private:
-  PROCESS_INFORMATION FInfo{};
-};
 
 // The active-configuration panel of a full-screen run: a window with three track bars, inside
 // the saver form or beside it.
@@ -444,7 +210,7 @@ TEST_F(PanelKeys, ArrowsMoveTheFocusedTrackBarEscapeCancelsEnterSaves) {
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(Panel) || !IsWindowVisible(Panel); }, 3000));
     EXPECT_FALSE(Saver.Ended(300)) << "the run goes on";
     const TStored S = Read(kOwnKey, "Number");
-    EXPECT_EQ(S.Found, R.Stored != 0);
+    EXPECT_EQ(S.Found(), R.Stored != 0);
     if (R.Stored) {
       EXPECT_EQ(S.Number, R.Stored);
     }
@@ -488,15 +254,6 @@ protected:
   HWND Dialog = nullptr;
   HWND Pages = nullptr;
 };
-
-// Moves a track bar's thumb as the keyboard would: the new position, then the notification
-// that its parent passes on to the control.
-void MoveThumb(HWND TrackBar, int Position) {
-  SendMessageA(TrackBar, TBM_SETPOS, TRUE, Position);
-  SendMessageA(GetParent(TrackBar), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, Position),
-               reinterpret_cast<LPARAM>(TrackBar));
-  SendMessageA(GetParent(TrackBar), WM_HSCROLL, TB_ENDTRACK, reinterpret_cast<LPARAM>(TrackBar));
-}
 
 bool Dropped(HWND Combo) { return SendMessageA(Combo, CB_GETDROPPEDSTATE, 0, 0) != 0; }
 

@@ -27,31 +27,10 @@ const TVersion kVersions[] = {{"win95", true},  {"win98", true},  {"winme", true
                               {"nt40", false},  {"win2k", false}, {"winxp", false},
                               {"win7", false},  {"win10", false}};
 
-BOOL CALLBACK CollectTrackBar(HWND W, LPARAM P) {
-  char C[32] = "";
-  GetClassNameA(W, C, sizeof C);
-  if (lstrcmpA(C, "TKivTrackBar") == 0 && IsWindowVisible(W))
-    reinterpret_cast<std::vector<HWND>*>(P)->push_back(W);
-  return TRUE;
-}
-
-// The visible track bars of a window, top to bottom.
-std::vector<HWND> TrackBarsOf(HWND Parent) {
-  std::vector<HWND> Bars;
-  EnumChildWindows(Parent, &CollectTrackBar, reinterpret_cast<LPARAM>(&Bars));
-  std::sort(Bars.begin(), Bars.end(), [](HWND A, HWND B) {
-    RECT Ra, Rb;
-    GetWindowRect(A, &Ra);
-    GetWindowRect(B, &Rb);
-    return Ra.top < Rb.top;
-  });
-  return Bars;
-}
-
 class Versions : public ::testing::TestWithParam<TVersion> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(WriteText("Software\\Wine\\AppDefaults\\Pelms.scr", "Version", GetParam().Name));
+    ASSERT_TRUE(WriteText(kAppDefaults, "Version", GetParam().Name));
   }
   // The full-screen window of a /s run.
   HWND FullScreenWindow(const TProcess& Saver) {
@@ -67,12 +46,6 @@ class Versions : public ::testing::TestWithParam<TVersion> {
       return Found != nullptr;
     }, 10000);
     return Found;
-  }
-  static size_t PaintedPixels() {
-    int W, H;
-    size_t N = 0;
-    for (DWORD P : Screenshot(W, H)) N += P != 0;
-    return N;
   }
   // Starts /s with the pointer at rest, and waits for the window and a few ticks.
   HWND StartFullScreen(TProcess& Saver, const std::string& Path) {
@@ -127,26 +100,16 @@ TEST_P(Versions, OptionsDialogOpensAndOkSaves) {
   RegDeleteKeyA(HKEY_CURRENT_USER, kOwnKey);
   TProcess Saver;
   ASSERT_TRUE(Saver.Start("\"" + SaverPath() + "\" /c"));
-  HWND Dialog = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
-    for (HWND W : VisibleWindowsOf(Saver.Pid()))
-      if (TextOf(W) == "Options for Pelms") Dialog = W;
-    return Dialog != nullptr;
-  }, 10000)) << "no options dialog";
+  HWND Dialog = Saver.Window([](HWND W) { return TextOf(W) == "Options for Pelms"; }, 10000);
+  ASSERT_NE(Dialog, nullptr) << "no options dialog";
   // The first track bar is the number of pelms; moved as the keyboard would move it.
   std::vector<HWND> Bars;
-  ASSERT_TRUE(WaitFor([&] { return (Bars = TrackBarsOf(Dialog)).size() == 3; }, 5000));
-  HWND Bar = Bars[0];
-  SendMessageA(Bar, TBM_SETPOS, TRUE, 77);
-  SendMessageA(GetParent(Bar), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 77),
-               reinterpret_cast<LPARAM>(Bar));
-  SendMessageA(GetParent(Bar), WM_HSCROLL, TB_ENDTRACK, reinterpret_cast<LPARAM>(Bar));
+  ASSERT_TRUE(WaitFor([&] { return (Bars = Children(Dialog, "TKivTrackBar")).size() == 3; }, 5000));
+  MoveThumb(Bars[0], 77);
   SetForegroundWindow(Dialog);
   PressKey(VK_RETURN);
   ASSERT_TRUE(Saver.Ended(5000));
-  DWORD Number = 0;
-  EXPECT_TRUE(ReadValue(kOwnKey, "Number", &Number, nullptr));
-  EXPECT_EQ(Number, 77u);
+  EXPECT_EQ(Read(kOwnKey, "Number").Number, 77u);
 }
 
 // The saver and the password stand-in in a folder of their own, where the saver finds it.
