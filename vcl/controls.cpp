@@ -179,6 +179,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TControl::~TControl() {
+  DragControlGone(this);
   if (FParent) FParent->RemoveControl(this);
   FreeAndNil(FFont);
 }
@@ -347,7 +348,15 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
   return M.Result;
 }
 
-void TControl::WndProc(TMessage& Message) { Dispatch(Message); }
+void TControl::WndProc(TMessage& Message) {
+  // An automatic drag takes the left button's press; the control does not see it.
+  if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) &&
+      FDragMode == dmAutomatic && !ComponentState().Contains(csDesigning)) {
+    BeginDrag(true);
+    return;
+  }
+  Dispatch(Message);
+}
 
 void TControl::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
@@ -370,6 +379,12 @@ void TControl::Dispatch(TMessage& Message) {
       return;
     case CM_PARENTCOLORCHANGED:
       ParentColorChanged();
+      return;
+    case CM_DRAG:
+      CMDrag(Message);
+      return;
+    case WM_CONTEXTMENU:
+      WMContextMenu(Message);
       return;
     default:
       DefaultHandler(Message);

@@ -407,10 +407,13 @@ void TWinControl::WndProc(TMessage& Message) {
     case WM_SETFOCUS: {
       TCustomForm* Form = GetParentForm(this);
       if (Form && !Form->SetFocusedControl(this)) return;
-      break;
+      TControl::WndProc(Message);
+      SetIme();
+      return;
     }
     case WM_KILLFOCUS:
       if (FControlState.Contains(csFocusing)) return;
+      ResetIme();
       break;
     default:
       break;
