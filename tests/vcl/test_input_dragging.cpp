@@ -93,8 +93,11 @@ TEST_F(Dragging, ARefusingTargetShowsNoDropAndTheDragEndsWithoutATarget) {
 }
 
 TEST_F(Dragging, EscapeCancelsTheDragOverAnAcceptingTarget) {
+  Form->ListBox1->SetDragCursor(crDrag);
   PressAndMoveTo(CentreOf(Form->Panel1));
   ASSERT_TRUE(Form->ListBox1->Dragging());
+  EXPECT_EQ(GetCursor(), CursorHandle(crDrag)) << "the default drag cursor";
+  EXPECT_NE(CursorHandle(crDrag), LoadCursorA(nullptr, IDC_ARROW)) << "a cursor of its own";
   SendKey(VK_ESCAPE);
   ASSERT_TRUE(PumpUntil([&] { return Form->Count("EndDrag") == 1; }));
   EXPECT_FALSE(Form->ListBox1->Dragging());
@@ -150,4 +153,24 @@ TEST_F(Dragging, FreeingTheTargetOrTheSourceDuringADragLeavesNothingDangling) {
   Form->ListBox1 = nullptr;
   EXPECT_EQ(GetCapture(), nullptr) << "the drag ended with its source";
   EXPECT_EQ(Form->Count("EndDrag"), 0);
+}
+
+// A windowless control that drags automatically takes the press its parent's window gets.
+TEST_F(Dragging, AnAutomaticLabelIsDraggedFromItsParentsWindow) {
+  Form->Label1->SetDragMode(dmAutomatic);
+  MoveTo(CentreOf(Form->Label1));
+  Pump(20);
+  Button(MOUSEEVENTF_LEFTDOWN);
+  ASSERT_TRUE(PumpUntil([&] { return Form->Label1->Dragging(); })) << "no drag started";
+  MoveTo(Form->Panel1->ClientToScreen(TPoint(10, 12)));
+  Pump(30);
+  EXPECT_EQ(GetCursor(), CursorHandle(crCross)) << "the label's DragCursor";
+  Button(MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(PumpUntil([&] { return Form->Count("EndDrag") == 1; }));
+  const TInputTestForm::TEvent* Drop = Form->Last("DragDrop");
+  ASSERT_NE(Drop, nullptr);
+  EXPECT_EQ(Drop->Sender, Form->Panel1);
+  EXPECT_EQ(Drop->Other, Form->Label1);
+  EXPECT_EQ(Form->Last("EndDrag")->Sender, Form->Label1);
+  EXPECT_EQ(Form->Last("EndDrag")->Other, Form->Panel1);
 }
