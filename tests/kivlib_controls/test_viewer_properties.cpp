@@ -27,12 +27,18 @@ public:
   TKivRadioButton* RadioButton1 = nullptr;
   TKivCorners* Corners1 = nullptr;
   int Drags = 0;
-  void DragOver(TObject*, TObject*, int, int, TDragState, bool&) { ++Drags; }
-  void DragDrop(TObject*, TObject*, int, int) { ++Drags; }
-  void StartDrag(TObject*, TDragObject*&) { ++Drags; }
-  void EndDrag(TObject*, TObject*, int, int) { ++Drags; }
-  void DrawItem(TWinControl*, int, TRect, TOwnerDrawState) {}
-  void MeasureItem(TWinControl*, int, int&) {}
+  void ViewerDragOver(TObject*, TObject*, int, int, TDragState, bool&) { ++Drags; }
+  TObject* DropTarget = nullptr;
+  TObject* DropSource = nullptr;
+  void ViewerDragDrop(TObject* Sender, TObject* Source, int, int) {
+    ++Drags;
+    DropTarget = Sender;
+    DropSource = Source;
+  }
+  void ViewerStartDrag(TObject*, TDragObject*&) { ++Drags; }
+  void ViewerEndDrag(TObject*, TObject*, int, int) { ++Drags; }
+  void ViewerDrawItem(TWinControl*, int, TRect, TOwnerDrawState) {}
+  void ViewerMeasureItem(TWinControl*, int, int&) {}
 };
 
 }  // namespace
@@ -46,12 +52,12 @@ KIV_BEGIN_CLASS(TViewerPropsForm, TForm)
   KIV_FIELD(ComboBox1)
   KIV_FIELD(RadioButton1)
   KIV_FIELD(Corners1)
-  KIV_METHOD(DragOver)
-  KIV_METHOD(DragDrop)
-  KIV_METHOD(StartDrag)
-  KIV_METHOD(EndDrag)
-  KIV_METHOD(DrawItem)
-  KIV_METHOD(MeasureItem)
+  KIV_METHOD(ViewerDragOver)
+  KIV_METHOD(ViewerDragDrop)
+  KIV_METHOD(ViewerStartDrag)
+  KIV_METHOD(ViewerEndDrag)
+  KIV_METHOD(ViewerDrawItem)
+  KIV_METHOD(ViewerMeasureItem)
 KIV_END_CLASS
 
 TEST(ViewerProperties, EachViewerPublishesItsListInOrder) {
@@ -104,10 +110,10 @@ const char* const ViewersText = R"(object ViewerPropsForm: TViewerPropsForm
     ImeMode = imClose
     ImeName = 'An input method'
     PopupMenu = Menu1
-    OnDragDrop = DragDrop
-    OnDragOver = DragOver
-    OnEndDrag = EndDrag
-    OnStartDrag = StartDrag
+    OnDragDrop = ViewerDragDrop
+    OnDragOver = ViewerDragOver
+    OnEndDrag = ViewerEndDrag
+    OnStartDrag = ViewerStartDrag
   end
   object UpDown1: TKivUpDown
     Left = 110
@@ -125,10 +131,10 @@ const char* const ViewersText = R"(object ViewerPropsForm: TViewerPropsForm
     DragCursor = crCross
     DragMode = dmAutomatic
     PopupMenu = Menu1
-    OnDragDrop = DragDrop
-    OnDragOver = DragOver
-    OnEndDrag = EndDrag
-    OnStartDrag = StartDrag
+    OnDragDrop = ViewerDragDrop
+    OnDragOver = ViewerDragOver
+    OnEndDrag = ViewerEndDrag
+    OnStartDrag = ViewerStartDrag
   end
   object ListBox1: TKivListBox
     Left = 140
@@ -142,12 +148,12 @@ const char* const ViewersText = R"(object ViewerPropsForm: TViewerPropsForm
     ItemHeight = 22
     PopupMenu = Menu1
     Style = lbOwnerDrawFixed
-    OnDragDrop = DragDrop
-    OnDragOver = DragOver
-    OnDrawItem = DrawItem
-    OnEndDrag = EndDrag
-    OnMeasureItem = MeasureItem
-    OnStartDrag = StartDrag
+    OnDragDrop = ViewerDragDrop
+    OnDragOver = ViewerDragOver
+    OnDrawItem = ViewerDrawItem
+    OnEndDrag = ViewerEndDrag
+    OnMeasureItem = ViewerMeasureItem
+    OnStartDrag = ViewerStartDrag
   end
   object ComboBox1: TKivComboBox
     Left = 280
@@ -160,12 +166,12 @@ const char* const ViewersText = R"(object ViewerPropsForm: TViewerPropsForm
     ImeName = 'An input method'
     ItemHeight = 18
     PopupMenu = Menu1
-    OnDragDrop = DragDrop
-    OnDragOver = DragOver
-    OnDrawItem = DrawItem
-    OnEndDrag = EndDrag
-    OnMeasureItem = MeasureItem
-    OnStartDrag = StartDrag
+    OnDragDrop = ViewerDragDrop
+    OnDragOver = ViewerDragOver
+    OnDrawItem = ViewerDrawItem
+    OnEndDrag = ViewerEndDrag
+    OnMeasureItem = ViewerMeasureItem
+    OnStartDrag = ViewerStartDrag
   end
   object RadioButton1: TKivRadioButton
     Left = 8
@@ -176,10 +182,10 @@ const char* const ViewersText = R"(object ViewerPropsForm: TViewerPropsForm
     DragCursor = crCross
     DragMode = dmAutomatic
     PopupMenu = Menu1
-    OnDragDrop = DragDrop
-    OnDragOver = DragOver
-    OnEndDrag = EndDrag
-    OnStartDrag = StartDrag
+    OnDragDrop = ViewerDragDrop
+    OnDragOver = ViewerDragOver
+    OnEndDrag = ViewerEndDrag
+    OnStartDrag = ViewerStartDrag
   end
   object Corners1: TKivCorners
     Left = 140
@@ -189,10 +195,10 @@ const char* const ViewersText = R"(object ViewerPropsForm: TViewerPropsForm
     DragCursor = crCross
     DragMode = dmAutomatic
     PopupMenu = Menu1
-    OnDragDrop = DragDrop
-    OnDragOver = DragOver
-    OnEndDrag = EndDrag
-    OnStartDrag = StartDrag
+    OnDragDrop = ViewerDragDrop
+    OnDragOver = ViewerDragOver
+    OnEndDrag = ViewerEndDrag
+    OnStartDrag = ViewerStartDrag
   end
 end
 )";
@@ -278,4 +284,41 @@ TEST(ViewerProperties, AResourceSettingThemLoadsAndEachViewerShowsItsPopupMenu) 
     Pump(20);
   }
   EXPECT_EQ(F->Drags, 0) << "a right click starts no drag";
+}
+
+// Each viewer that drags automatically is dragged by the left button onto another viewer.
+TEST(ViewerProperties, TheViewersDragOntoEachOther) {
+  Owned<TViewerPropsForm> F(CreateNew<TViewerPropsForm>(nullptr));
+  ReadComponentText(F.get(), ViewersText, "TVIEWERPROPSFORM");
+  ShowInFront(F.get());
+  struct Case {
+    TWinControl* Source;
+    TWinControl* Target;
+  };
+  const Case Cases[] = {
+      {F->CheckBox1, F->Edit1},    {F->ListBox1, F->Edit1}, {F->ComboBox1, F->Edit1},
+      {F->RadioButton1, F->Edit1}, {F->Corners1, F->Edit1}, {F->Edit1, F->CheckBox1},
+  };
+  auto Mouse = [](DWORD Flag) {
+    INPUT In = {};
+    In.type = INPUT_MOUSE;
+    In.mi.dwFlags = Flag;
+    SendInput(1, &In, sizeof(INPUT));
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Source->Name());
+    F->DropTarget = F->DropSource = nullptr;
+    const TPoint From = CentreOf(C.Source), To = CentreOf(C.Target);
+    SetCursorPos(From.X, From.Y);
+    Pump(20);
+    Mouse(MOUSEEVENTF_LEFTDOWN);
+    ASSERT_TRUE(PumpUntil([&] { return C.Source->Dragging(); })) << "no drag started";
+    SetCursorPos(To.X, To.Y);
+    Mouse(MOUSEEVENTF_MOVE);
+    Pump(30);
+    Mouse(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(PumpUntil([&] { return !C.Source->Dragging(); }));
+    EXPECT_EQ(F->DropTarget, C.Target);
+    EXPECT_EQ(F->DropSource, C.Source);
+  }
 }
