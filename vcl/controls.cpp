@@ -111,7 +111,10 @@ HCURSOR DragCursorHandle(bool Multi) {
     const int I = Y * 4 + X / 8;
     const BYTE Bit = static_cast<BYTE>(0x80 >> (X % 8));
     And[I] &= static_cast<BYTE>(~Bit);
-    if (C == '.') Xor[I] |= Bit; else Xor[I] &= static_cast<BYTE>(~Bit);
+    if (C == '.')
+      Xor[I] |= Bit;
+    else
+      Xor[I] &= static_cast<BYTE>(~Bit);
   };
   auto Sheet = [&](int L, int T) {
     for (int Y = T; Y < T + 11; ++Y)

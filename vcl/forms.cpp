@@ -729,7 +729,8 @@ void TApplication::ProcessMessages() {
 
 void TApplication::Terminate() { PostQuitMessage(0); }
 
-// The key message goes first to the nearest layer control as CN_*, which may swallow it.
+// The key message goes first to the nearest layer control as CN_*, which may swallow it; while
+// a control or a drag holds the mouse, to the window that holds it (Escape ends a drag).
 bool TApplication::IsKeyMsg(MSG& Msg) {
   if (Msg.message < WM_KEYFIRST || Msg.message > WM_KEYLAST) return false;
   HWND Wnd = GetCapture();
