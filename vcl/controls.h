@@ -207,8 +207,7 @@ using TCaption = String;
 // and asks it through CM_DRAG (OnDragOver) whether it takes the drop.
 KIV_ENUM(TDragMode, dmManual, dmAutomatic)
 KIV_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove)
-KIV_ENUM(TDragMessage, dmDragEnter, dmDragLeave, dmDragMove, dmDragDrop, dmDragCancel,
-         dmFindTarget)
+KIV_ENUM(TDragMessage, dmDragEnter, dmDragLeave, dmDragMove, dmDragDrop, dmDragCancel)
 
 // What is being dragged. The layer makes a TDragControlObject for the control unless
 // OnStartDrag supplies an object of its own (which then stays the handler's to free).
@@ -238,8 +237,8 @@ private:
 };
 
 // CM_DRAG: WParam is the TDragMessage, LParam points to this record. Source is the dragged
-// control (or the drag object when it is not a control's); Result answers the drag-over and
-// find-target questions.
+// control (or the drag object when it is not a control's); Result answers the drag-over
+// question (non-zero: the drop is taken).
 struct TDragRec {
   TPoint Pos;  // screen coordinates
   TObject* Source;

@@ -4,6 +4,7 @@
 // any other. The button going up drops; Escape (which the message loop sends to the capture
 // window as CN_KEYDOWN) and a lost capture cancel. OnEndDrag tells the source where it went.
 #include <cstdlib>
+#include <exception>
 
 #include "controls_internal.h"
 #include "forms.h"
@@ -154,9 +155,6 @@ void TControl::CMDrag(TMessage& Message) {
     case dmDragDrop:
       DragDrop(R->Source, P.X, P.Y);
       break;
-    case dmFindTarget:
-      Message.Result = reinterpret_cast<LRESULT>(this);
-      break;
     default:
       break;
   }
@@ -222,31 +220,28 @@ void TDragSession::Done(bool Drop) {
   Cancelling = true;
   if (GetCapture() == Window) ReleaseCapture();
   TControl* Target = Object->DragTarget();
-  TPoint TargetPos = Target ? Target->ScreenToClient(Object->DragPos()) : Object->DragPos();
+  const TPoint TargetPos =
+      Target ? Target->ScreenToClient(Object->DragPos()) : Object->DragPos();
   // The target's last word (the leave) decides whether it takes the drop.
   bool Accepted = false;
+  std::exception_ptr Failure;
   try {
-    Accepted = Active && DoDragOver(dmDragLeave) && Drop;
+    Accepted = DoDragOver(dmDragLeave) && Drop;
     Target = Object->DragTarget();  // a target freed meanwhile has left the drag
     if (Target) {
       TDragRec R{Object->DragPos(), Source(), Object, Target};
-      Target->Perform(CM_DRAG, Accepted ? dmDragDrop : dmDragCancel, reinterpret_cast<LPARAM>(&R));
+      Target->Perform(CM_DRAG, Accepted ? dmDragDrop : dmDragCancel,
+                      reinterpret_cast<LPARAM>(&R));
     }
   } catch (...) {
-    Accepted = false;
-    gDrag = nullptr;
-    ::SetCursor(SavedCursor);
-    DeallocateHWnd(Window);
-    if (OwnObject) TObject::Free(Object);
-    delete this;
-    throw;
+    Failure = std::current_exception();
   }
   gDrag = nullptr;
   ::SetCursor(SavedCursor);
   DeallocateHWnd(Window);
   TDragObject* O = Object;
   const bool Own = OwnObject;
-  const bool Heard = !SourceGone;
+  const bool Heard = !SourceGone && !Failure;
   delete this;
   struct TFree {
     TDragObject* O;
@@ -255,5 +250,6 @@ void TDragSession::Done(bool Drop) {
       if (Own) TObject::Free(O);
     }
   } Free{O, Own};
+  if (Failure) std::rethrow_exception(Failure);
   if (Heard) O->Finished(Accepted ? Target : nullptr, TargetPos.X, TargetPos.Y, Accepted);
 }
