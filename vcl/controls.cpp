@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "controls_internal.h"
 #include "forms.h"
@@ -92,10 +93,57 @@ const TTypeInfo* CursorTypeInfo() {
   return &Info;
 }
 
+namespace {
+
+// The drag cursors have no stock cursor: an arrow that carries a sheet (crDrag) or a pile of
+// them (crMultiDrag). 'X' is black, '.' white, anything else transparent; made once.
+HCURSOR DragCursorHandle(bool Multi) {
+  static const char* const Arrow[] = {
+      "X",          "XX",         "X.X",        "X..X",       "X...X",      "X....X",
+      "X.....X",    "X......X",   "X.......X",  "X........X", "X.....XXXXX", "X..X..X",
+      "X.X X..X",   "XX  X..X",   "X    X..X",  "     X..X",  "      XX",
+  };
+  BYTE And[32 * 4], Xor[32 * 4];
+  memset(And, 0xFF, sizeof And);
+  memset(Xor, 0, sizeof Xor);
+  auto Put = [&](int X, int Y, char C) {
+    if (X < 0 || X >= 32 || Y < 0 || Y >= 32 || (C != 'X' && C != '.')) return;
+    const int I = Y * 4 + X / 8;
+    const BYTE Bit = static_cast<BYTE>(0x80 >> (X % 8));
+    And[I] &= static_cast<BYTE>(~Bit);
+    if (C == '.')
+      Xor[I] |= Bit;
+    else
+      Xor[I] &= static_cast<BYTE>(~Bit);
+  };
+  auto Sheet = [&](int L, int T) {
+    for (int Y = T; Y < T + 11; ++Y)
+      for (int X = L; X < L + 9; ++X)
+        Put(X, Y, X == L || X == L + 8 || Y == T || Y == T + 10 ? 'X' : '.');
+  };
+  if (Multi) Sheet(14, 16);
+  Sheet(Multi ? 11 : 12, Multi ? 19 : 18);
+  for (int Y = 0; Y < static_cast<int>(sizeof Arrow / sizeof *Arrow); ++Y)
+    for (int X = 0; Arrow[Y][X]; ++X) Put(X, Y, Arrow[Y][X]);
+  return CreateCursor(LayerInstance(), 0, 0, 32, 32, And, Xor);
+}
+
+}  // namespace
+
 HCURSOR CursorHandle(TCursor Cursor) {
   LPCSTR Id = IDC_ARROW;
   switch (Cursor) {
     case crNone: return nullptr;
+    case crDrag: {
+      static const HCURSOR C = DragCursorHandle(false);
+      if (C) return C;
+      break;
+    }
+    case crMultiDrag: {
+      static const HCURSOR C = DragCursorHandle(true);
+      if (C) return C;
+      break;
+    }
     case crCross: Id = IDC_CROSS; break;
     case crIBeam: Id = IDC_IBEAM; break;
     case crSizeNESW: Id = IDC_SIZENESW; break;
@@ -179,6 +227,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TControl::~TControl() {
+  DragControlGone(this);
   if (FParent) FParent->RemoveControl(this);
   FreeAndNil(FFont);
 }
@@ -347,7 +396,15 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
   return M.Result;
 }
 
-void TControl::WndProc(TMessage& Message) { Dispatch(Message); }
+void TControl::WndProc(TMessage& Message) {
+  // An automatic drag takes the left button's press; the control does not see it.
+  if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) &&
+      FDragMode == dmAutomatic && !ComponentState().Contains(csDesigning)) {
+    BeginDrag(true);
+    return;
+  }
+  Dispatch(Message);
+}
 
 void TControl::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
@@ -370,6 +427,12 @@ void TControl::Dispatch(TMessage& Message) {
       return;
     case CM_PARENTCOLORCHANGED:
       ParentColorChanged();
+      return;
+    case CM_DRAG:
+      CMDrag(Message);
+      return;
+    case WM_CONTEXTMENU:
+      WMContextMenu(Message);
       return;
     default:
       DefaultHandler(Message);

@@ -17,6 +17,7 @@
 class TControl;
 class TWinControl;
 class TCustomForm;
+class TPopupMenu;
 
 // ---------------------------------------------------------------------------------------------
 // The message record passed through Perform, WndProc, Dispatch and DefaultHandler.
@@ -201,6 +202,68 @@ HCURSOR CursorHandle(TCursor Cursor);
 using TCaption = String;
 
 // ---------------------------------------------------------------------------------------------
+// Dragging (dragging.cpp). A drag runs between BeginDrag and EndDrag (the button going up,
+// Escape, or the capture being lost); meanwhile each move finds the control under the pointer
+// and asks it through CM_DRAG (OnDragOver) whether it takes the drop.
+KIV_ENUM(TDragMode, dmManual, dmAutomatic)
+KIV_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove)
+KIV_ENUM(TDragMessage, dmDragEnter, dmDragLeave, dmDragMove, dmDragDrop, dmDragCancel)
+
+// What is being dragged. The layer makes a TDragControlObject for the control unless
+// OnStartDrag supplies an object of its own (which then stays the handler's to free).
+class TDragObject : public TObject {
+public:
+  // The cursor over a target that accepts (or refuses) the drop.
+  virtual TCursor GetDragCursor(bool Accepted, int X, int Y);
+  virtual void Finished(TObject* Target, int X, int Y, bool Accepted);
+  TPoint DragPos() const { return FDragPos; }
+  TControl* DragTarget() const { return FDragTarget; }
+
+private:
+  friend class TDragSession;
+  TPoint FDragPos;
+  TControl* FDragTarget = nullptr;
+};
+
+class TDragControlObject : public TDragObject {
+public:
+  explicit TDragControlObject(TControl* AControl) : FControl(AControl) {}
+  TControl* Control() const { return FControl; }
+  TCursor GetDragCursor(bool Accepted, int X, int Y) override;
+  void Finished(TObject* Target, int X, int Y, bool Accepted) override;
+
+private:
+  TControl* FControl;
+};
+
+// CM_DRAG: WParam is the TDragMessage, LParam points to this record. Source is the dragged
+// control (or the drag object when it is not a control's); Result answers the drag-over
+// question (non-zero: the drop is taken).
+struct TDragRec {
+  TPoint Pos;  // screen coordinates
+  TObject* Source;
+  TDragObject* DragObject;
+  TControl* Target;
+};
+
+using TDragOverEvent = TMethod<void(TObject* Sender, TObject* Source, int X, int Y,
+                                    TDragState State, bool& Accept)>;
+using TDragDropEvent = TMethod<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TStartDragEvent = TMethod<void(TObject* Sender, TDragObject*& DragObject)>;
+using TEndDragEvent = TMethod<void(TObject* Sender, TObject* Target, int X, int Y)>;
+
+// The control under a screen point (a windowless child before its windowed parent), or null.
+TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled);
+// Ends the drag under way, if any, without a drop.
+void CancelDrag();
+
+// ---------------------------------------------------------------------------------------------
+// Input method modes (imemode.cpp): applied to a windowed control when it gets the focus.
+KIV_ENUM(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata,
+         imKata, imChinese, imSHanguel, imHanguel)
+using TImeName = String;
+
+// ---------------------------------------------------------------------------------------------
 // What CreateParams fills in and CreateWindowHandle passes to CreateWindowEx.
 struct TCreateParams {
   String Caption;
@@ -324,6 +387,22 @@ public:
   bool ParentShowHint() const { return FParentShowHint; }
   void SetParentShowHint(bool Value) { FParentShowHint = Value; }
 
+  // The menu that the right button and the context-menu key show (WM_CONTEXTMENU); without
+  // one the message goes on to the parent.
+  TPopupMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(TPopupMenu* Value);
+
+  // Dragging: dmAutomatic starts a drag at the left button's press.
+  TDragMode DragMode() const { return FDragMode; }
+  void SetDragMode(TDragMode Value) { FDragMode = Value; }
+  TCursor DragCursor() const { return FDragCursor; }
+  void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+  // Starts a drag of this control: at once, or when the pointer has moved Threshold pixels
+  // (the system's drag distance when negative). A form cannot be dragged.
+  void BeginDrag(bool Immediate, int Threshold = -1);
+  void EndDrag(bool Drop);  // ends this control's drag, dropping on the target when Drop
+  bool Dragging() const;
+
   TControlStyle ControlStyle() const { return FControlStyle; }
   void SetControlStyle(TControlStyle Value) { FControlStyle = Value; }
   TControlState ControlState() const { return FControlState; }
@@ -363,9 +442,24 @@ public:
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
   TMouseMoveEvent OnMouseMove;
+  TStartDragEvent OnStartDrag;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TEndDragEvent OnEndDrag;
+
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
 protected:
   void Loaded() override;
+  // The drag events: DragOver answers false without an OnDragOver handler.
+  virtual void DoStartDrag(TDragObject*& DragObject);
+  virtual bool DragOver(TObject* Source, int X, int Y, TDragState State);
+  virtual void DragDrop(TObject* Source, int X, int Y);
+  virtual void DoEndDrag(TObject* Target, int X, int Y);
+  void CMDrag(TMessage& Message);
+  // WM_CONTEXTMENU: shows PopupMenu at the point (at the control for the keyboard's -1, -1);
+  // Result 1 when a menu was shown, otherwise the default handling (the parent's turn).
+  void WMContextMenu(TMessage& Message);
   virtual void VisibleChanging() {}
   virtual void Resize();  // OnResize
   void RequestAlign();    // realigns the parent when this control is aligned
@@ -392,10 +486,15 @@ protected:
   bool FParentShowHint = true;
   TControlStyle FControlStyle;
   TControlState FControlState;
+  TPopupMenu* FPopupMenu = nullptr;
+  TDragMode FDragMode = dmManual;
+  TCursor FDragCursor = crDrag;
 
 private:
   friend class TWinControl;
   friend class TControlCanvas;
+  friend class TDragControlObject;
+  friend class TDragSession;
   void DefaultWndProc(TMessage& Message) { WndProc(Message); }
   bool FUpdatingFont = false;
 };
@@ -451,6 +550,13 @@ public:
   void SetCtl3D(bool Value) { FCtl3D = Value; }
   bool ParentCtl3D() const { return FParentCtl3D; }
   void SetParentCtl3D(bool Value) { FParentCtl3D = Value; }
+
+  // The input method's mode and the input method (by its description) that the control asks
+  // for while it has the focus; nothing happens where no input method is present.
+  TImeMode ImeMode() const { return FImeMode; }
+  void SetImeMode(TImeMode Value);
+  const TImeName& ImeName() const { return FImeName; }
+  void SetImeName(const TImeName& Value);
 
   void DisableAlign();
   void EnableAlign();  // realigns at the outermost call
@@ -531,6 +637,10 @@ protected:
   bool FCtl3D = true;
   bool FParentCtl3D = true;
   int FPendingTabOrder = -1;  // TabOrder set before the control has a parent
+  TImeMode FImeMode = imDontCare;
+  TImeName FImeName;
+  void SetIme();    // applies ImeName and ImeMode to the focused window
+  void ResetIme();  // undoes what SetIme changed, when the focus leaves
 
 private:
   friend LRESULT CALLBACK KivLayerWndProc(HWND, UINT, WPARAM, LPARAM);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 class TObject;
+class TControl;
 class TWinControl;
 
 // The window procedure of every layer window.
@@ -26,4 +27,10 @@ struct TCallbackScope {
   TCallbackScope(const TCallbackScope&) = delete;
   TCallbackScope& operator=(const TCallbackScope&) = delete;
 };
+// Whether Wnd is the window that holds the mouse for the drag under way; the message loop
+// sends it the key messages (Escape cancels the drag).
+bool IsDragCapture(HWND Wnd);
+// A control going away leaves the drag: as its source the drag is cancelled unheard, as its
+// target it is forgotten.
+void DragControlGone(TControl* Control);
 }  // namespace LayerDetail

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "comctrls.h"
+#include "controls_internal.h"
 #include "stream.h"
 
 TApplication* Application = nullptr;
@@ -95,6 +96,7 @@ KIV_BEGIN_CLASS(TForm, TCustomForm)
   KIV_PROP(OldCreateOrder, OldCreateOrder, SetOldCreateOrder)
   KIV_PROP(ParentFont, ParentFont, SetParentFont)
   KIV_PROP(PixelsPerInch, PixelsPerInch, SetPixelsPerInch)
+  KIV_PROP(PopupMenu, PopupMenu, SetPopupMenu)
   KIV_PROP(Position, Position, SetPosition)
   KIV_PROP(ShowHint, ShowHint, SetShowHint)
   KIV_PROP(TextHeight, TextHeight, SetTextHeight)
@@ -108,6 +110,8 @@ KIV_BEGIN_CLASS(TForm, TCustomForm)
   KIV_PROP(OnDblClick, OnDblClick, OnDblClick)
   KIV_PROP(OnDeactivate, OnDeactivate, OnDeactivate)
   KIV_PROP(OnDestroy, OnDestroy, OnDestroy)
+  KIV_PROP(OnDragDrop, OnDragDrop, OnDragDrop)
+  KIV_PROP(OnDragOver, OnDragOver, OnDragOver)
   KIV_PROP(OnHide, OnHide, OnHide)
   KIV_PROP(OnKeyDown, OnKeyDown, OnKeyDown)
   KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
@@ -743,11 +747,12 @@ void TApplication::ProcessMessages() {
 
 void TApplication::Terminate() { PostQuitMessage(0); }
 
-// The key message goes first to the nearest layer control as CN_*, which may swallow it.
+// The key message goes first to the nearest layer control as CN_*, which may swallow it; while
+// a control or a drag holds the mouse, to the window that holds it (Escape ends a drag).
 bool TApplication::IsKeyMsg(MSG& Msg) {
   if (Msg.message < WM_KEYFIRST || Msg.message > WM_KEYLAST) return false;
   HWND Wnd = GetCapture();
-  if (!Wnd || !FindControl(Wnd)) {
+  if (!Wnd || !(FindControl(Wnd) || LayerDetail::IsDragCapture(Wnd))) {
     Wnd = Msg.hwnd;
     while (Wnd && !FindControl(Wnd)) Wnd = GetParent(Wnd);
   }

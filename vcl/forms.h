@@ -19,6 +19,7 @@
 #pragma once
 
 #include "controls.h"
+#include "menus.h"
 
 class TCustomForm;
 class TForm;

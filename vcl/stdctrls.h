@@ -11,6 +11,14 @@ KIV_ENUM(TCheckBoxState, cbUnchecked, cbChecked, cbGrayed)
 KIV_ENUM(TListBoxStyle, lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable)
 KIV_ENUM(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed,
          csOwnerDrawVariable)
+// The state of an owner-drawn item: the low word of the draw message's itemState, bit by bit.
+KIV_ENUM(TOwnerDrawStateFlag, odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault,
+         odHotLight, odInactive, odNoAccel, odNoFocusRect, odReserved1, odReserved2,
+         odComboBoxEdit)
+using TOwnerDrawState = Set<TOwnerDrawStateFlag, 15>;
+using TDrawItemEvent =
+    TMethod<void(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State)>;
+using TMeasureItemEvent = TMethod<void(TWinControl* Control, int Index, int& Height)>;
 
 // ---------------------------------------------------------------------------------------------
 // A windowless text painted by its parent. Setting Caption repaints it and, with AutoSize,
@@ -287,8 +295,15 @@ public:
   int ItemIndex();
   void SetItemIndex(int Value);  // no selection notice
   void Clear() { FItems->Clear(); }
+  // The height of an item of an owner-drawn list (of every item when fixed, the default one
+  // that OnMeasureItem may change when variable).
   int ItemHeight() const { return FItemHeight; }
-  void SetItemHeight(int Value) { FItemHeight = Value; }
+  void SetItemHeight(int Value);
+  // Ready for OnDrawItem: bound to the item's DC, with the control's font and brush (the
+  // highlight colours for a selected item).
+  TCanvas* Canvas() const { return FCanvas; }
+  TDrawItemEvent OnDrawItem;
+  TMeasureItemEvent OnMeasureItem;
   // Sorted is a window style: a change makes the window again.
   bool Sorted() const { return FSorted; }
   void SetSorted(bool Value) { SetCreationValue(FSorted, Value); }
@@ -305,7 +320,17 @@ protected:
   void CreateWnd() override;
   void DestroyWnd() override;
   void DefaultHandler(TMessage& Message) override;
-
+  void Dispatch(TMessage& Message) override;
+  // Owner drawing: whether the style draws its items, and whether their heights vary.
+  virtual bool IsOwnerDraw() const { return false; }
+  virtual bool IsVariableHeight() const { return false; }
+  // OnDrawItem, or the item's text on the prepared canvas.
+  virtual void DrawItem(int Index, const TRect& Rect, TOwnerDrawState State);
+  virtual void MeasureItem(int Index, int& Height);  // OnMeasureItem
+  void CNDrawItem(TMessage& Message);
+  void CNMeasureItem(TMessage& Message);
+  void ApplyItemHeight();  // the fixed height to the window
+  TControlCanvas* FCanvas = nullptr;
   int FItemHeight = 16;
   bool FSorted = false;
 
@@ -327,13 +352,15 @@ public:
   bool IntegralHeight() const { return FIntegralHeight; }
   void SetIntegralHeight(bool Value) { FIntegralHeight = Value; }
   TListBoxStyle Style() const { return FStyle; }
-  void SetStyle(TListBoxStyle Value) { FStyle = Value; }
+  void SetStyle(TListBoxStyle Value) { SetCreationValue(FStyle, Value); }
   int TabWidth() const { return FTabWidth; }
   void SetTabWidth(int Value) { FTabWidth = Value; }
 
 protected:
   void CreateParams(TCreateParams& Params) override;
   void Dispatch(TMessage& Message) override;
+  bool IsOwnerDraw() const override { return FStyle != lbStandard; }
+  bool IsVariableHeight() const override { return FStyle == lbOwnerDrawVariable; }
 
 private:
   TBorderStyle FBorderStyle = bsSingle;
@@ -370,6 +397,10 @@ protected:
   void Dispatch(TMessage& Message) override;
   virtual void Change();    // OnChange
   virtual void DropDown();  // OnDropDown
+  bool IsOwnerDraw() const override {
+    return FStyle == csOwnerDrawFixed || FStyle == csOwnerDrawVariable;
+  }
+  bool IsVariableHeight() const override { return FStyle == csOwnerDrawVariable; }
 
 private:
   TComboBoxStyle FStyle = csDropDown;

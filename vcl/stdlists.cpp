@@ -92,13 +92,91 @@ TCustomListControl::TCustomListControl(TComponent* AOwner) : TCustomListControl(
 TCustomListControl::TCustomListControl(TComponent* AOwner, const TListMessages* AMsgs)
     : TWinControl(AOwner), FMsgs(AMsgs), FItems(nullptr), FStore(new TKivListStore) {
   FItems = new TListStrings(this);
+  FCanvas = new TControlCanvas(this);
   FTabStop = true;
   SetOwnColor(clWindow);
 }
 
 TCustomListControl::~TCustomListControl() {
   TObject::Free(FItems);
+  TObject::Free(FCanvas);
   delete FStore;
+}
+
+void TCustomListControl::SetItemHeight(int Value) {
+  if (Value <= 0 || Value == FItemHeight) return;
+  FItemHeight = Value;
+  ApplyItemHeight();
+}
+
+// The system measures a fixed-height list once, while its window is made, before the window
+// has the number by which its parent finds it; so the height is set on the window instead.
+void TCustomListControl::ApplyItemHeight() {
+  if (!HandleAllocated() || !IsOwnerDraw() || !FDefWndProc) return;
+  const bool Combo = FMsgs == &ComboBoxMessages;
+  const UINT Msg = Combo ? CB_SETITEMHEIGHT : LB_SETITEMHEIGHT;
+  if (!IsVariableHeight()) CallWindowProcA(FDefWndProc, Handle(), Msg, 0, FItemHeight);
+  if (Combo) CallWindowProcA(FDefWndProc, Handle(), Msg, static_cast<WPARAM>(-1), FItemHeight);
+  Invalidate();
+}
+
+void TCustomListControl::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case CN_DRAWITEM:
+      CNDrawItem(Message);
+      return;
+    case CN_MEASUREITEM:
+      CNMeasureItem(Message);
+      return;
+    default:
+      TWinControl::Dispatch(Message);
+  }
+}
+
+void TCustomListControl::CNMeasureItem(TMessage& Message) {
+  MEASUREITEMSTRUCT* M = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
+  if (!M) return;
+  int Height = FItemHeight;
+  if (IsVariableHeight()) MeasureItem(static_cast<int>(M->itemID), Height);
+  M->itemHeight = static_cast<UINT>(Height > 0 ? Height : 1);
+  Message.Result = 1;
+}
+
+void TCustomListControl::CNDrawItem(TMessage& Message) {
+  const DRAWITEMSTRUCT* D = reinterpret_cast<const DRAWITEMSTRUCT*>(Message.LParam);
+  if (!D) return;
+  const TOwnerDrawState State = TOwnerDrawState::FromInt(LOWORD(D->itemState));
+  const int Index = static_cast<int>(D->itemID);
+  const TRect R(D->rcItem);
+  {
+    TControlCanvas::TBinding Bound(FCanvas, D->hDC);
+    FCanvas->SetFont(FFont);
+    FCanvas->SetBrush(FBrush);
+    if (Index >= 0 && State.Contains(odSelected)) {
+      FCanvas->Brush()->SetColor(clHighlight);
+      FCanvas->Font()->SetColor(clHighlightText);
+    }
+    if (Index >= 0)
+      DrawItem(Index, R, State);
+    else
+      FCanvas->FillRect(R);
+    if (State.Contains(odFocused) && !State.Contains(odNoFocusRect))
+      DrawFocusRect(D->hDC, &D->rcItem);
+  }
+  Message.Result = 1;
+}
+
+void TCustomListControl::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) {
+  if (OnDrawItem) {
+    OnDrawItem(this, Index, Rect, State);
+    return;
+  }
+  FCanvas->FillRect(Rect);
+  if (Index < FItems->Count()) FCanvas->TextOut(Rect.Left + 2, Rect.Top, FItems->Strings(Index));
+}
+
+void TCustomListControl::MeasureItem(int Index, int& Height) {
+  if (OnMeasureItem) OnMeasureItem(this, Index, Height);
 }
 
 int TCustomListControl::ItemIndex() { return static_cast<int>(Perform(FMsgs->GetCurSel, 0, 0)); }
@@ -111,6 +189,7 @@ void TCustomListControl::SetItemIndex(int Value) {
 // again) a window is not an edit of the list.
 void TCustomListControl::CreateWnd() {
   TWinControl::CreateWnd();
+  ApplyItemHeight();
   HWND H = Handle();
   // A sorted window places each entry where it belongs: its data goes to the position the
   // window gives it, and the selection is found again by entry once all are in.
@@ -245,8 +324,12 @@ KIV_BEGIN_CLASS(TListBox, TCustomListBox)
   KIV_PROP_T(Color, Color, SetColor, ColorTypeInfo())
   KIV_PROP(Columns, Columns, SetColumns)
   KIV_PROP(Ctl3D, Ctl3D, SetCtl3D)
+  KIV_PROP_T(DragCursor, DragCursor, SetDragCursor, CursorTypeInfo())
+  KIV_PROP(DragMode, DragMode, SetDragMode)
   KIV_PROP(Enabled, Enabled, SetEnabled)
   KIV_PROP(Font, Font, SetFont)
+  KIV_PROP(ImeMode, ImeMode, SetImeMode)
+  KIV_PROP(ImeName, ImeName, SetImeName)
   KIV_PROP(IntegralHeight, IntegralHeight, SetIntegralHeight)
   KIV_PROP(ItemHeight, ItemHeight, SetItemHeight)
   KIV_PROP(Items, Items, SetItems)
@@ -254,6 +337,7 @@ KIV_BEGIN_CLASS(TListBox, TCustomListBox)
   KIV_PROP(ParentCtl3D, ParentCtl3D, SetParentCtl3D)
   KIV_PROP(ParentFont, ParentFont, SetParentFont)
   KIV_PROP(ParentShowHint, ParentShowHint, SetParentShowHint)
+  KIV_PROP(PopupMenu, PopupMenu, SetPopupMenu)
   KIV_PROP(ShowHint, ShowHint, SetShowHint)
   KIV_PROP(Sorted, Sorted, SetSorted)
   KIV_PROP(Style, Style, SetStyle)
@@ -263,11 +347,17 @@ KIV_BEGIN_CLASS(TListBox, TCustomListBox)
   KIV_PROP(Visible, Visible, SetVisible)
   KIV_PROP(OnClick, OnClick, OnClick)
   KIV_PROP(OnDblClick, OnDblClick, OnDblClick)
+  KIV_PROP(OnDragDrop, OnDragDrop, OnDragDrop)
+  KIV_PROP(OnDragOver, OnDragOver, OnDragOver)
+  KIV_PROP(OnDrawItem, OnDrawItem, OnDrawItem)
+  KIV_PROP(OnEndDrag, OnEndDrag, OnEndDrag)
   KIV_PROP(OnEnter, OnEnter, OnEnter)
   KIV_PROP(OnExit, OnExit, OnExit)
   KIV_PROP(OnKeyDown, OnKeyDown, OnKeyDown)
   KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
   KIV_PROP(OnKeyUp, OnKeyUp, OnKeyUp)
+  KIV_PROP(OnMeasureItem, OnMeasureItem, OnMeasureItem)
+  KIV_PROP(OnStartDrag, OnStartDrag, OnStartDrag)
 KIV_END_CLASS
 
 TCustomListBox::TCustomListBox(TComponent* AOwner) : TCustomListControl(AOwner, &ListBoxMessages) {
@@ -281,6 +371,8 @@ void TCustomListBox::CreateParams(TCreateParams& Params) {
   Params.Style |= LBS_NOTIFY | LBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP;
   if (!FIntegralHeight) Params.Style |= LBS_NOINTEGRALHEIGHT;
   if (FSorted) Params.Style |= LBS_SORT;
+  if (FStyle == lbOwnerDrawFixed) Params.Style |= LBS_OWNERDRAWFIXED;
+  if (FStyle == lbOwnerDrawVariable) Params.Style |= LBS_OWNERDRAWVARIABLE;
   if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
@@ -308,9 +400,13 @@ KIV_BEGIN_CLASS(TComboBox, TCustomComboBox)
   KIV_PROP(Style, Style, SetStyle)
   KIV_PROP_T(Color, Color, SetColor, ColorTypeInfo())
   KIV_PROP(Ctl3D, Ctl3D, SetCtl3D)
+  KIV_PROP_T(DragCursor, DragCursor, SetDragCursor, CursorTypeInfo())
+  KIV_PROP(DragMode, DragMode, SetDragMode)
   KIV_PROP(DropDownCount, DropDownCount, SetDropDownCount)
   KIV_PROP(Enabled, Enabled, SetEnabled)
   KIV_PROP(Font, Font, SetFont)
+  KIV_PROP(ImeMode, ImeMode, SetImeMode)
+  KIV_PROP(ImeName, ImeName, SetImeName)
   KIV_PROP(ItemHeight, ItemHeight, SetItemHeight)
   KIV_PROP(Items, Items, SetItems)
   KIV_PROP(MaxLength, MaxLength, SetMaxLength)
@@ -318,6 +414,7 @@ KIV_BEGIN_CLASS(TComboBox, TCustomComboBox)
   KIV_PROP(ParentCtl3D, ParentCtl3D, SetParentCtl3D)
   KIV_PROP(ParentFont, ParentFont, SetParentFont)
   KIV_PROP(ParentShowHint, ParentShowHint, SetParentShowHint)
+  KIV_PROP(PopupMenu, PopupMenu, SetPopupMenu)
   KIV_PROP(ShowHint, ShowHint, SetShowHint)
   KIV_PROP(Sorted, Sorted, SetSorted)
   KIV_PROP(TabOrder, TabOrder, SetTabOrder)
@@ -327,12 +424,18 @@ KIV_BEGIN_CLASS(TComboBox, TCustomComboBox)
   KIV_PROP(OnChange, OnChange, OnChange)
   KIV_PROP(OnClick, OnClick, OnClick)
   KIV_PROP(OnDblClick, OnDblClick, OnDblClick)
+  KIV_PROP(OnDragDrop, OnDragDrop, OnDragDrop)
+  KIV_PROP(OnDragOver, OnDragOver, OnDragOver)
+  KIV_PROP(OnDrawItem, OnDrawItem, OnDrawItem)
   KIV_PROP(OnDropDown, OnDropDown, OnDropDown)
+  KIV_PROP(OnEndDrag, OnEndDrag, OnEndDrag)
   KIV_PROP(OnEnter, OnEnter, OnEnter)
   KIV_PROP(OnExit, OnExit, OnExit)
   KIV_PROP(OnKeyDown, OnKeyDown, OnKeyDown)
   KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
   KIV_PROP(OnKeyUp, OnKeyUp, OnKeyUp)
+  KIV_PROP(OnMeasureItem, OnMeasureItem, OnMeasureItem)
+  KIV_PROP(OnStartDrag, OnStartDrag, OnStartDrag)
 KIV_END_CLASS
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TCustomListControl(AOwner, &ComboBoxMessages) {
@@ -346,9 +449,9 @@ void TCustomComboBox::CreateParams(TCreateParams& Params) {
   Params.Style |= WS_VSCROLL | WS_TABSTOP | CBS_AUTOHSCROLL | CBS_HASSTRINGS;
   switch (FStyle) {
     case csSimple: Params.Style |= CBS_SIMPLE; break;
-    case csDropDownList:
-    case csOwnerDrawFixed:
-    case csOwnerDrawVariable: Params.Style |= CBS_DROPDOWNLIST; break;
+    case csDropDownList: Params.Style |= CBS_DROPDOWNLIST; break;
+    case csOwnerDrawFixed: Params.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED; break;
+    case csOwnerDrawVariable: Params.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE; break;
     default: Params.Style |= CBS_DROPDOWN; break;
   }
   if (FSorted) Params.Style |= CBS_SORT;

@@ -407,11 +407,27 @@ void TWinControl::WndProc(TMessage& Message) {
     case WM_SETFOCUS: {
       TCustomForm* Form = GetParentForm(this);
       if (Form && !Form->SetFocusedControl(this)) return;
-      break;
+      TControl::WndProc(Message);
+      SetIme();
+      return;
     }
     case WM_KILLFOCUS:
       if (FControlState.Contains(csFocusing)) return;
+      ResetIme();
       break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      // A windowless child under the pointer that drags automatically takes the press.
+      TControl* C = ControlAtPos(TPoint(static_cast<short>(Message.LParamLo),
+                                        static_cast<short>(Message.LParamHi)),
+                                 false);
+      if (C && !C->IsWindowed() && C->FDragMode == dmAutomatic &&
+          !C->ComponentState().Contains(csDesigning)) {
+        C->BeginDrag(true);
+        return;
+      }
+      break;
+    }
     default:
       break;
   }
