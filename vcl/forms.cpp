@@ -1,7 +1,5 @@
 #include "forms.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 
 #include "stream.h"
@@ -869,9 +867,6 @@ TComponent* FindGlobalFormOrModule(const String& Name) {
 namespace {
 struct TLayerStartup {
   TLayerStartup() {
-    INITCOMMONCONTROLSEX ICC{sizeof(INITCOMMONCONTROLSEX),
-                             ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&ICC);
     Screen = Create<TScreen>(nullptr);
     Application = Create<TApplication>(nullptr);
     SetExceptionHandler(&ApplicationExceptionProc);
