@@ -662,11 +662,10 @@ void TApplication::CreateForm(TComponentClass InstanceClass, TComponent*& Refere
   if (!InstanceClass) throw EInvalidOperation("No class to create a form from");
   TComponent* Instance = InstanceClass->Create(this);
   Reference = Instance;
+  // The main form's window is made when something first needs it (showing it, its Handle):
+  // a saver's main form is never shown.
   if (!FMainForm)
-    if (TForm* F = dynamic_cast<TForm*>(Instance)) {
-      F->HandleNeeded();
-      FMainForm = F;
-    }
+    if (TForm* F = dynamic_cast<TForm*>(Instance)) FMainForm = F;
 }
 
 void TApplication::Run() {
