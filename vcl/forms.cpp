@@ -632,12 +632,19 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
   if (!FIcon->LoadFromResourceName(LayerInstance(), "MAINICON"))
     FIcon->SetHandle(CopyIcon(LoadIconA(nullptr, IDI_APPLICATION)));
 
-  WNDCLASSA WC{};
+  // The small icon goes with the class: left to the system, it is made from the resource again
+  // while the class is registered (under Wine some milliseconds of every start).
+  FSmallIcon = static_cast<HICON>(LoadImageA(LayerInstance(), "MAINICON", IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON),
+                                             GetSystemMetrics(SM_CYSMICON), 0));
+  WNDCLASSEXA WC{};
+  WC.cbSize = sizeof WC;
   WC.lpfnWndProc = AppWindowProc;
   WC.hInstance = LayerInstance();
   WC.hIcon = FIcon->Handle();
+  WC.hIconSm = FSmallIcon;
   WC.lpszClassName = AppClassName;
-  RegisterClassA(&WC);
+  RegisterClassExA(&WC);
   FHandle = CreateWindowExA(WS_EX_TOOLWINDOW, AppClassName, FTitle.c_str(),
                             WS_POPUP | WS_CLIPSIBLINGS, 0, 0, 0, 0, nullptr, nullptr,
                             LayerInstance(), nullptr);
@@ -648,6 +655,8 @@ TApplication::~TApplication() {
   if (FHandle) DestroyWindow(FHandle);
   FHandle = nullptr;
   FreeAndNil(FIcon);
+  if (FSmallIcon) DestroyIcon(FSmallIcon);
+  FSmallIcon = nullptr;
 }
 
 void TApplication::Notification(TComponent* AComponent, TOperation Operation) {

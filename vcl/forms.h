@@ -295,6 +295,7 @@ private:
   bool FTitleSet = false;
   String FTitle;
   TIcon* FIcon = nullptr;
+  HICON FSmallIcon = nullptr;  // the class's small icon, from the same resource
 };
 
 // ---------------------------------------------------------------------------------------------
