@@ -13,19 +13,25 @@ const bool Registered = [] {
 }();
 }  // namespace
 
-// InitCommonControlsEx came with later common-control libraries than Windows 95's and NT 4's
-// first ones: it is looked up, and the plain registration of every class stands in for it.
+// The library is loaded here, on the first common control, not with the program: a run that
+// makes none (the full-screen saver, the previews) does not wait for it to load and register
+// its classes. It stays loaded for the rest of the process. Libraries without
+// InitCommonControlsEx (before version 4.70) have InitCommonControls.
 void InitCommonControlsOnce() {
   static const bool Done = [] {
-    using TInitEx = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    HMODULE Library = GetModuleHandleA("comctl32.dll");
-    auto InitEx = Library ? reinterpret_cast<TInitEx>(reinterpret_cast<void*>(
-                                GetProcAddress(Library, "InitCommonControlsEx")))
-                          : nullptr;
+    typedef BOOL(WINAPI * TInitEx)(const INITCOMMONCONTROLSEX*);
+    typedef void(WINAPI * TInit)();
+    HMODULE Library = LoadLibraryA("COMCTL32.DLL");
+    if (!Library) return false;
     INITCOMMONCONTROLSEX I;
     I.dwSize = sizeof I;
-    I.dwICC = ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES;
-    if (!InitEx || !InitEx(&I)) InitCommonControls();
+    I.dwICC = ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_TAB_CLASSES | ICC_WIN95_CLASSES;
+    TInitEx InitEx = reinterpret_cast<TInitEx>(
+        reinterpret_cast<void*>(GetProcAddress(Library, "InitCommonControlsEx")));
+    if (InitEx && InitEx(&I)) return true;
+    if (TInit Init = reinterpret_cast<TInit>(
+            reinterpret_cast<void*>(GetProcAddress(Library, "InitCommonControls"))))
+      Init();
     return true;
   }();
   (void)Done;

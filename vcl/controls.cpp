@@ -626,8 +626,15 @@ HWND AllocateHWnd(TWndMethod Method) {
     return RegisterClassA(&WC) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
   }();
   (void)Registered;
-  HWND Wnd = CreateWindowExA(WS_EX_TOOLWINDOW, UtilClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr,
-                             nullptr, LayerInstance(), nullptr);
+  // A message-only window: it only takes posted and sent messages and timers, so the system
+  // need not make it a top-level window (under Wine each top-level window costs a window of
+  // the X server). Windows 9x and NT 4 have no message-only windows: there it is a hidden
+  // top-level window.
+  HWND Wnd = CreateWindowExA(0, UtilClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                             LayerInstance(), nullptr);
+  if (!Wnd)
+    Wnd = CreateWindowExA(WS_EX_TOOLWINDOW, UtilClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr,
+                          nullptr, LayerInstance(), nullptr);
   if (!Wnd) RaiseLastOSError();
   if (Method)
     SetWindowLongPtrA(Wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new TWndMethod(Method)));

@@ -686,7 +686,8 @@ protected:
 
 // ---------------------------------------------------------------------------------------------
 // Hidden utility windows whose every message goes to Method (which calls DefWindowProc itself
-// for the rest). Exceptions from Method go to Application->HandleException.
+// for the rest). Exceptions from Method go to Application->HandleException. Message-only
+// windows where the system has them (no broadcasts, not among the top-level windows).
 HWND AllocateHWnd(TWndMethod Method);
 void DeallocateHWnd(HWND Wnd);
 

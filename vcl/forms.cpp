@@ -1,10 +1,7 @@
 #include "forms.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 
-#include "comctrls.h"
 #include "controls_internal.h"
 #include "stream.h"
 
@@ -656,12 +653,19 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
   if (!FIcon->LoadFromResourceName(LayerInstance(), "MAINICON"))
     FIcon->SetHandle(CopyIcon(LoadIconA(nullptr, IDI_APPLICATION)));
 
-  WNDCLASSA WC{};
+  // The small icon goes with the class: left to the system, it is made from the resource again
+  // while the class is registered (under Wine some milliseconds of every start).
+  FSmallIcon = static_cast<HICON>(LoadImageA(LayerInstance(), "MAINICON", IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON),
+                                             GetSystemMetrics(SM_CYSMICON), 0));
+  WNDCLASSEXA WC{};
+  WC.cbSize = sizeof WC;
   WC.lpfnWndProc = AppWindowProc;
   WC.hInstance = LayerInstance();
   WC.hIcon = FIcon->Handle();
+  WC.hIconSm = FSmallIcon;
   WC.lpszClassName = AppClassName;
-  RegisterClassA(&WC);
+  RegisterClassExA(&WC);
   FHandle = CreateWindowExA(WS_EX_TOOLWINDOW, AppClassName, FTitle.c_str(),
                             WS_POPUP | WS_CLIPSIBLINGS, 0, 0, 0, 0, nullptr, nullptr,
                             LayerInstance(), nullptr);
@@ -672,6 +676,8 @@ TApplication::~TApplication() {
   if (FHandle) DestroyWindow(FHandle);
   FHandle = nullptr;
   FreeAndNil(FIcon);
+  if (FSmallIcon) DestroyIcon(FSmallIcon);
+  FSmallIcon = nullptr;
 }
 
 void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
@@ -686,11 +692,10 @@ void TApplication::CreateForm(TComponentClass InstanceClass, TComponent*& Refere
   if (!InstanceClass) throw EInvalidOperation("No class to create a form from");
   TComponent* Instance = InstanceClass->Create(this);
   Reference = Instance;
+  // The main form's window is made when something first needs it (showing it, its Handle):
+  // a saver's main form is never shown.
   if (!FMainForm)
-    if (TForm* F = dynamic_cast<TForm*>(Instance)) {
-      F->HandleNeeded();
-      FMainForm = F;
-    }
+    if (TForm* F = dynamic_cast<TForm*>(Instance)) FMainForm = F;
 }
 
 void TApplication::Run() {
@@ -892,7 +897,6 @@ TComponent* FindGlobalFormOrModule(const String& Name) {
 namespace {
 struct TLayerStartup {
   TLayerStartup() {
-    InitCommonControlsOnce();
     Screen = Create<TScreen>(nullptr);
     Application = Create<TApplication>(nullptr);
     SetExceptionHandler(&ApplicationExceptionProc);

@@ -240,7 +240,7 @@ public:
   void Initialize();
   // Creates an instance of InstanceClass owned by the application and stores it in
   // Reference (null again when the creation raises). The first TForm created becomes the
-  // main form and gets its window.
+  // main form; like every form it gets its window when first shown or asked for its Handle.
   void CreateForm(TComponentClass InstanceClass, TComponent*& Reference);
   template <class T> void CreateForm(TComponentClass InstanceClass, T*& Reference) {
     TComponent* C = nullptr;
@@ -300,6 +300,7 @@ private:
   bool FTitleSet = false;
   String FTitle;
   TIcon* FIcon = nullptr;
+  HICON FSmallIcon = nullptr;  // the class's small icon, from the same resource
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Pelms.scr as Windows runs it: full screen with real input, inside the preview host, with
 // settings stored beforehand, and with command lines that name no run. Every wait is bounded.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,22 @@
 namespace {
 
 using namespace e2e;
+
+// The file names of the modules loaded in a process, upper case; empty when it cannot be read.
+std::set<std::string> ModulesOf(DWORD pid) {
+  std::set<std::string> names;
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+  if (snap == INVALID_HANDLE_VALUE) return names;
+  MODULEENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL ok = Module32First(snap, &entry); ok; ok = Module32Next(snap, &entry)) {
+    std::string name = entry.szModule;
+    for (char& c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    names.insert(name);
+  }
+  CloseHandle(snap);
+  return names;
+}
 
 // The hues of a palette of `colours` entries, as 0x00RRGGBB.
 std::set<DWORD> PaletteHues(int colours) {
@@ -108,6 +125,16 @@ TEST_F(FullScreen, EmptyRegistryWritesDefaultsAndPaintsPalettePelmsWithoutCursor
   ASSERT_TRUE(GetCursorInfo(&ci));
   EXPECT_TRUE(ci.hCursor == nullptr || !(ci.flags & CURSOR_SHOWING));
   EXPECT_FALSE(Saver.Ended(0));
+}
+
+// The common controls library serves only the dialogs' track bars and pages: a full-screen run
+// must not wait for it to load.
+TEST_F(FullScreen, RunLoadsNoCommonControlsLibrary) {
+  StartSaver();
+  std::set<std::string> modules = ModulesOf(Saver.Pid());
+  ASSERT_EQ(modules.count("PELMS.SCR"), 1u) << "the saver's modules cannot be listed";
+  EXPECT_EQ(modules.count("USER32.DLL"), 1u);
+  EXPECT_EQ(modules.count("COMCTL32.DLL"), 0u);
 }
 
 TEST_F(FullScreen, InputEndsTheRunWithinASecond) {

@@ -413,6 +413,25 @@ TEST(AllocateHWnd, DeliversPostedAndSentMessages) {
   EXPECT_FALSE(IsWindow(S.Wnd));
 }
 
+BOOL CALLBACK CollectTopLevel(HWND W, LPARAM P) {
+  reinterpret_cast<std::vector<HWND>*>(P)->push_back(W);
+  return TRUE;
+}
+
+// A utility window is never shown: it is message-only, not one of the top-level windows.
+TEST(AllocateHWnd, IsMessageOnly) {
+  TUtilSink S;
+  S.Wnd = AllocateHWnd(TWndMethod::Bind<&TUtilSink::Proc>(&S));
+  std::vector<HWND> TopLevel;
+  EnumWindows(&CollectTopLevel, reinterpret_cast<LPARAM>(&TopLevel));
+  EXPECT_EQ(std::count(TopLevel.begin(), TopLevel.end(), S.Wnd), 0);
+  bool MessageOnly = false;
+  for (HWND W = nullptr; (W = FindWindowExA(HWND_MESSAGE, W, "KivLayerUtilWindow", nullptr));)
+    MessageOnly = MessageOnly || W == S.Wnd;
+  EXPECT_TRUE(MessageOnly);
+  DeallocateHWnd(S.Wnd);
+}
+
 TEST(AllocateHWnd, ExceptionsAndSelfDeallocationStayInside) {
   TExceptionCatcher Catcher;
   TUtilSink S;

@@ -85,9 +85,10 @@ TEST(ApplicationObject, FirstFormRuleAndRunWithoutMainForm) {
   Application->CreateForm(Second);
   ASSERT_NE(First, nullptr);
   EXPECT_EQ(Application->MainForm(), First);
-  EXPECT_TRUE(First->HandleAllocated());
-  EXPECT_FALSE(IsWindowVisible(First->Handle()));
+  // No window until one is needed: the hidden main form of a saver never gets one.
+  EXPECT_FALSE(First->HandleAllocated());
   EXPECT_FALSE(Second->HandleAllocated());
+  EXPECT_FALSE(IsWindowVisible(First->Handle()));
   EXPECT_EQ(GetWindow(First->Handle(), GW_OWNER), Application->Handle());
 
   // The main form stays the main form until it goes.
