@@ -25,20 +25,6 @@ KIV_END_CLASS
 
 namespace ctltest {
 
-bool PumpUntil(const std::function<bool()>& Done, DWORD Ms) {
-  const DWORD Start = GetTickCount();
-  for (;;) {
-    Application->ProcessMessages();
-    if (Done()) return true;
-    if (GetTickCount() - Start > Ms) return false;
-    Sleep(5);
-  }
-}
-
-void Pump(DWORD Ms) {
-  PumpUntil([] { return false; }, Ms);
-}
-
 void SendKey(WORD Vk, bool Shift) {
   INPUT In[4] = {};
   int N = 0;

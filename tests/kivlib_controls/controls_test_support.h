@@ -9,6 +9,7 @@
 
 #include "forms.h"
 #include "kivlib_controls.h"
+#include "ui_support.h"
 
 class TBoundForm : public TForm {
   KIV_CLASS(TBoundForm)
@@ -40,13 +41,10 @@ public:
 
 namespace ctltest {
 
-template <class T> struct FreeDeleter {
-  void operator()(T* p) const { TObject::Free(p); }
-};
-template <class T> using Owned = std::unique_ptr<T, FreeDeleter<T>>;
-
-bool PumpUntil(const std::function<bool()>& Done, DWORD Ms = 2000);
-void Pump(DWORD Ms);
+using uitest::FreeDeleter;
+using uitest::Owned;
+using uitest::Pump;
+using uitest::PumpUntil;
 void SendKey(WORD Vk, bool Shift = false);
 void TypeText(const char* Text);
 void ClickAt(TPoint P, bool Right = false);

@@ -32,20 +32,6 @@ KIV_END_CLASS
 
 namespace inputtest {
 
-bool PumpUntil(const std::function<bool()>& Done, DWORD Ms) {
-  const DWORD Start = GetTickCount();
-  for (;;) {
-    Application->ProcessMessages();
-    if (Done()) return true;
-    if (GetTickCount() - Start > Ms) return false;
-    Sleep(5);
-  }
-}
-
-void Pump(DWORD Ms) {
-  PumpUntil([] { return false; }, Ms);
-}
-
 void SendKey(WORD Vk, bool Up) {
   INPUT In[2] = {};
   In[0].type = In[1].type = INPUT_KEYBOARD;

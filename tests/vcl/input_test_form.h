@@ -11,6 +11,7 @@
 #include "extctrls.h"
 #include "menus.h"
 #include "stdctrls.h"
+#include "ui_support.h"
 
 class TInputTestForm : public TForm {
   KIV_CLASS(TInputTestForm)
@@ -121,13 +122,10 @@ public:
 
 namespace inputtest {
 
-template <class T> struct FreeDeleter {
-  void operator()(T* p) const { TObject::Free(p); }
-};
-template <class T> using Owned = std::unique_ptr<T, FreeDeleter<T>>;
-
-bool PumpUntil(const std::function<bool()>& Done, DWORD Ms = 2000);
-void Pump(DWORD Ms);
+using uitest::FreeDeleter;
+using uitest::Owned;
+using uitest::Pump;
+using uitest::PumpUntil;
 void SendKey(WORD Vk, bool Up = true);
 void KeyUp(WORD Vk);
 void MoveTo(TPoint P);                    // the pointer, with a move event

@@ -6,6 +6,7 @@
 #include "extctrls.h"
 #include "menus.h"
 #include "stdctrls.h"
+#include "ui_support.h"
 
 #include <commctrl.h>
 
@@ -95,24 +96,10 @@ KIV_END_CLASS
 
 namespace {
 
-template <class T> struct FreeDeleter {
-  void operator()(T* p) const { TObject::Free(p); }
-};
-template <class T> using Owned = std::unique_ptr<T, FreeDeleter<T>>;
-
-// Pumps the application's messages until Done() or the time is up.
-bool PumpUntil(const std::function<bool()>& Done, DWORD Ms = 2000) {
-  const DWORD Start = GetTickCount();
-  for (;;) {
-    Application->ProcessMessages();
-    if (Done()) return true;
-    if (GetTickCount() - Start > Ms) return false;
-    Sleep(5);
-  }
-}
-void Pump(DWORD Ms) {
-  PumpUntil([] { return false; }, Ms);
-}
+using uitest::FreeDeleter;
+using uitest::Owned;
+using uitest::Pump;
+using uitest::PumpUntil;
 
 void SendKey(WORD Vk) {
   INPUT In[2] = {};
