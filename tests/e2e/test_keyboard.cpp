@@ -128,6 +128,9 @@ TEST_P(BehindTheSaver, NeverGetsTheForegroundNorAKey) {
     ASSERT_NE(Panel, nullptr) << "no active panel" << Describe(Saver.Pid());
     HWND Button = Child(Panel, "TButton", C.Button);
     ASSERT_NE(Button, nullptr);
+    // The user clicks once the panel is up: it has taken the focus.
+    ASSERT_TRUE(WaitFor([&] { return IsChild(Panel, FocusOf(Full)); }, 3000))
+        << "the panel never took the focus";
     ClickOn(Button);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(Button) || !IsWindowVisible(Button); }, 3000));
   } else {
