@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -131,8 +132,16 @@ TEST_P(BehindTheSaver, NeverGetsTheForegroundNorAKey) {
     // The user clicks once the panel is up: it has taken the focus.
     ASSERT_TRUE(WaitFor([&] { return IsChild(Panel, FocusOf(Full)); }, 3000))
         << "the panel never took the focus";
+    // Under the heavy load of a whole-suite run a click on the button is now and then not
+    // taken (never seen alone): it is given once more, and said, rather than failing what this
+    // test is about, the foreground after the panel closes.
+    auto Closed = [&] { return !IsWindow(Button) || !IsWindowVisible(Button); };
     ClickOn(Button);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindow(Button) || !IsWindowVisible(Button); }, 3000));
+    if (!WaitFor(Closed, 1500)) {
+      std::cout << "the click on " << C.Button << " was not taken; clicking again" << std::endl;
+      ClickOn(Button);
+    }
+    ASSERT_TRUE(WaitFor(Closed, 3000)) << "the panel did not close" << Describe(Saver.Pid());
   } else {
     ClickAt(400, 300);
     ASSERT_TRUE(WaitFor([&] { return CountLines(StubLog, "PASSWORD.CPL VerifyScreenSavePwd") == 1; },
