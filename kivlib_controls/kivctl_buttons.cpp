@@ -1,7 +1,6 @@
 // The value-bound check box and radio button and their controllers.
 #include "kivctl_viewer.h"
 
-#include <cctype>
 
 // =============================================================================================
 // Check box
@@ -96,22 +95,6 @@ void TKivCheckBoxBooleanController::SetChecked(bool checked) {
 // =============================================================================================
 // Radio button
 
-namespace {
-// Whether ch is the accelerator of caption: the character after a single '&'.
-bool IsAccelerator(char ch, const String& caption) {
-  for (size_t i = 0; i + 1 < caption.size(); ++i) {
-    if (caption[i] != '&') continue;
-    if (caption[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return std::toupper(static_cast<unsigned char>(caption[i + 1])) ==
-           std::toupper(static_cast<unsigned char>(ch));
-  }
-  return false;
-}
-}  // namespace
-
 KIV_BEGIN_CLASS(TNotifyRadioButton, TButtonControl)
 KIV_END_CLASS
 
@@ -166,7 +149,7 @@ void TNotifyRadioButton::WndProc(TMessage& Message) {
       RecreateWnd();
       return;
     case CM_DIALOGCHAR:
-      if (IsAccelerator(static_cast<char>(Message.WParam), Caption()) && CanFocus()) {
+      if (IsAccel(Message.WParam, Caption()) && CanFocus()) {
         SetFocus();
         Message.Result = 1;
         return;

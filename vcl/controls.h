@@ -694,6 +694,8 @@ void DeallocateHWnd(HWND Wnd);
 // The layer control that owns Handle (set from the window's first message), or null for
 // windows of other processes and windows of no control.
 TWinControl* FindControl(HWND Handle);
+// Whether Key is the accelerator of Caption: the character after a single '&', in either case.
+bool IsAccel(WPARAM Key, const String& Caption);
 
 // The form a control sits on (the topmost parent when that is a form), or null.
 TCustomForm* GetParentForm(TControl* Control);

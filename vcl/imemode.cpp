@@ -94,6 +94,9 @@ void TWinControl::SetImeName(const TImeName& Value) {
 
 void TWinControl::SetIme() {
   if (!FHandle || ComponentState().Contains(csDesigning)) return;
+  // Nothing asked of the input method: the library is not even loaded (every control that
+  // takes the focus passes here, the full-screen saver's form among them).
+  if (FImeName.empty() && FImeMode == imDontCare) return;
   const TImmApi* Api = Imm();
   if (!Api) return;
   if (!FImeName.empty()) {
@@ -132,7 +135,7 @@ void TWinControl::SetIme() {
 }
 
 void TWinControl::ResetIme() {
-  if (!FHandle) return;
+  if (!FHandle || (!gLayoutBeforeIme && !GetPropA(FHandle, SavedContextProp))) return;
   const TImmApi* Api = Imm();
   if (!Api) return;
   if (gLayoutBeforeIme) {

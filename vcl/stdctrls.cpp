@@ -18,7 +18,7 @@ bool LayerDetail::AnswerCtlColor(TWinControl* Control, TMessage& Message, UINT B
   return true;
 }
 
-bool LayerDetail::IsAccel(WPARAM Key, const String& Caption) {
+bool IsAccel(WPARAM Key, const String& Caption) {
   for (size_t I = 0; I + 1 < Caption.size(); ++I) {
     if (Caption[I] != '&') continue;
     if (Caption[I + 1] == '&') {

@@ -6,6 +6,4 @@ namespace LayerDetail {
 // Answers a reflected WM_CTLCOLOR* (or, with Base 0, one sent to the control itself) with the
 // control's font colour on its brush; any other message is left, and false returned.
 bool AnswerCtlColor(TWinControl* Control, TMessage& Message, UINT Base = CN_BASE);
-// Whether Key is the accelerator of Caption: the character after a single '&', in either case.
-bool IsAccel(WPARAM Key, const String& Caption);
 }  // namespace LayerDetail
