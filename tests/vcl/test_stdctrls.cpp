@@ -875,4 +875,43 @@ TEST_F(CtlDialog, ARefusedCtrlTabKeepsThePageAndFiresNoChange) {
   EXPECT_EQ(Form->Hits["PageControl1Change"], 0);
 }
 
+TEST_F(CtlDialog, AnEditEnteredByTheKeyboardHasItsTextSelectedAClickPlacesTheCaret) {
+  Form->Label1->SetFocusControl(Form->Edit1);
+  ShowInFront();
+  TEdit* E = Form->Edit1;
+  ASSERT_EQ(E->Text(), "abc");
+  struct Case {
+    const char* What;
+    TWinControl* From;
+    WORD Key;
+    std::vector<WORD> Modifiers;
+    bool AutoSelect;
+  };
+  const Case Cases[] = {
+      {"Tab", Form->btnCancel, VK_TAB, {}, true},  // the last tab stop: Tab wraps to the edit
+      {"Shift+Tab", Form->CheckBox1, VK_TAB, {VK_SHIFT}, true},
+      {"the label's mnemonic", Form->ListBox1, 'L', {VK_MENU}, true},
+      {"Tab, AutoSelect off", Form->btnCancel, VK_TAB, {}, false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    E->SetAutoSelect(C.AutoSelect);
+    FocusAndPump(C.From);
+    E->SetSelStart(1);
+    SendKeys(C.Key, C.Modifiers);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == E->Handle(); }));
+    Pump(50);
+    EXPECT_EQ(E->SelStart(), C.AutoSelect ? 0 : 1);
+    EXPECT_EQ(E->SelLength(), C.AutoSelect ? 3 : 0);
+  }
+  E->SetAutoSelect(true);
+  FocusAndPump(Form->CheckBox1);
+  E->SetSelStart(1);
+  ClickAt(CentreOf(E));  // past the end of the text
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == E->Handle(); }));
+  Pump(100);
+  EXPECT_EQ(E->SelLength(), 0) << "a click places the caret";
+  EXPECT_EQ(E->SelStart(), 3);
+}
+
 }  // namespace
