@@ -162,8 +162,8 @@ void TCustomLabel::Dispatch(TMessage& Message) {
       AdjustBounds();
       return;
     case CM_DIALOGCHAR:
-      // The label's mnemonic focuses the control it names.
-      if (FFocusControl && Enabled() && FShowAccelChar && IsAccel(Message.WParam, Caption()) &&
+      // The label's mnemonic focuses the control it names; a hidden label has none.
+      if (FFocusControl && Visible() && Enabled() && FShowAccelChar && IsAccel(Message.WParam, Caption()) &&
           FFocusControl->CanFocus()) {
         FFocusControl->SetFocus();
         Message.Result = 1;

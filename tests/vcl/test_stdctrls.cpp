@@ -914,4 +914,58 @@ TEST_F(CtlDialog, AnEditEnteredByTheKeyboardHasItsTextSelectedAClickPlacesTheCar
   EXPECT_EQ(E->SelStart(), 3);
 }
 
+TEST_F(CtlDialog, MnemonicsOfHiddenOrDisabledControlsAreNotAnswered) {
+  Form->Label1->SetFocusControl(Form->Edit1);
+  ShowInFront();
+  TCtlTestForm* F = Form;
+  struct Case {
+    const char* What;
+    WORD Key;
+    std::function<void(bool)> Reach;  // false: the control or a parent is hidden or disabled
+    std::function<bool()> Answered;
+  };
+  auto OnEdit = [F] { return GetFocus() == F->Edit1->Handle(); };
+  const Case Cases[] = {
+      {"a hidden label", 'L', [F](bool R) { F->Label1->SetVisible(R); }, OnEdit},
+      {"a label in a hidden group box", 'L', [F](bool R) { F->GroupBox1->SetVisible(R); }, OnEdit},
+      {"a label in a disabled group box", 'L', [F](bool R) { F->GroupBox1->SetEnabled(R); }, OnEdit},
+      {"a disabled check box", 'C', [F](bool R) { F->CheckBox1->SetEnabled(R); },
+       [F] { return GetFocus() == F->CheckBox1->Handle(); }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    FocusAndPump(F->ListBox1);
+    const TCheckBoxState State = F->CheckBox1->State();
+    C.Reach(false);
+    SendKeys(C.Key, {VK_MENU});
+    Pump(200);
+    EXPECT_EQ(GetFocus(), F->ListBox1->Handle()) << "not answered";
+    EXPECT_EQ(F->CheckBox1->State(), State);
+    C.Reach(true);
+    SendKeys(C.Key, {VK_MENU});
+    EXPECT_TRUE(PumpUntil(C.Answered)) << "answered once reachable";
+  }
+}
+
+TEST_F(CtlDialog, ASharedMnemonicMovesTheFocusWithoutActingAUniqueOneActs) {
+  Form->CheckBox1->SetCaption("&Alpha");
+  Form->btnCancel->SetCaption("&Also");
+  ShowInFront();
+  FocusAndPump(Form->Edit1);
+  const TCheckBoxState State = Form->CheckBox1->State();
+  TWinControl* const Order[] = {Form->CheckBox1, Form->btnCancel, Form->CheckBox1};
+  for (TWinControl* Next : Order) {
+    SCOPED_TRACE(Next->Name());
+    SendKeys('A', {VK_MENU});
+    EXPECT_TRUE(PumpUntil([&] { return GetFocus() == Next->Handle(); }));
+    Pump(100);
+    EXPECT_EQ(Form->CheckBox1->State(), State) << "a shared letter toggles nothing";
+    EXPECT_EQ(Form->Hits["CheckBox1Click"], 0);
+    EXPECT_EQ(Form->Hits["btnCancelClick"], 0) << "a shared letter clicks nothing";
+  }
+  Form->CheckBox1->SetEnabled(false);  // the letter is now Cancel's alone
+  SendKeys('A', {VK_MENU});
+  EXPECT_TRUE(PumpUntil([&] { return Form->Hits["btnCancelClick"] == 1; }));
+}
+
 }  // namespace
