@@ -605,8 +605,8 @@ void TPageControl::Change() {
   if (OnChange) OnChange(this);
 }
 
-// Whether Control is the only page control among the controls of Form.
-static bool IsOnlyPageControl(TWinControl* Form, TPageControl* Control) {
+// Whether Form holds exactly one page control.
+static bool HasOnePageControl(TWinControl* Form) {
   int Count = 0;
   std::vector<TWinControl*> Pending{Form};
   while (!Pending.empty() && Count < 2) {
@@ -618,13 +618,14 @@ static bool IsOnlyPageControl(TWinControl* Form, TPageControl* Control) {
         Pending.push_back(C);
       }
   }
-  return Count == 1 && Form->ContainsControl(Control);
+  return Count == 1;
 }
 
 void TPageControl::Dispatch(TMessage& Message) {
   if (Message.Msg == CM_DIALOGKEY && Message.WParam == VK_TAB && GetKeyState(VK_CONTROL) < 0 &&
       HandleAllocated() && CanFocus() &&
-      (Focused() || IsChild(Handle(), GetFocus()) || IsOnlyPageControl(GetParentForm(this), this))) {
+      (Focused() || IsChild(Handle(), GetFocus()) ||
+       HasOnePageControl(GetParentForm(this)))) {
     // Ctrl+Tab and Ctrl+Shift+Tab turn the pages while the focus is on the control or a page,
     // and from any control of a form that has no other page control.
     SelectNextPage(GetKeyState(VK_SHIFT) >= 0);

@@ -163,8 +163,8 @@ void TCustomLabel::Dispatch(TMessage& Message) {
       return;
     case CM_DIALOGCHAR:
       // The label's mnemonic focuses the control it names; a hidden label has none.
-      if (FFocusControl && Visible() && Enabled() && FShowAccelChar && IsAccel(Message.WParam, Caption()) &&
-          FFocusControl->CanFocus()) {
+      if (FFocusControl && Visible() && Enabled() && FShowAccelChar &&
+          IsAccel(Message.WParam, Caption()) && FFocusControl->CanFocus()) {
         FFocusControl->SetFocus();
         Message.Result = 1;
         return;

@@ -263,6 +263,14 @@ protected:
       return Page() == 0 && Child(Dialog, "TKivCheckBox", "Erase background") != nullptr;
     }, 5000));
   }
+  // The General page's "Disable active-configuration" check box, once the page has its windows.
+  HWND DisableBox() {
+    HWND Box = nullptr;
+    WaitFor([&] {
+      return (Box = Child(Dialog, "TKivCheckBox", "&Disable active-configuration")) != nullptr;
+    }, 3000);
+    return Box;
+  }
   TProcess Saver;
   HWND Dialog = nullptr;
   HWND Pages = nullptr;
@@ -324,10 +332,8 @@ TEST_F(OptionsKeys, KeyboardOnlyWalk) {
   EXPECT_EQ(Page(), 1);
   PressKey(VK_TAB, {VK_CONTROL});
   EXPECT_TRUE(WaitFor([&] { return Page() == 0; }, 2000)) << "Ctrl+Tab: the General page";
-  HWND Disable = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
-    return (Disable = Child(Dialog, "TKivCheckBox", "&Disable active-configuration")) != nullptr;
-  }, 3000));
+  HWND Disable = DisableBox();
+  ASSERT_NE(Disable, nullptr);
   const LRESULT Was = SendMessageA(Disable, BM_GETCHECK, 0, 0);
   PressKey('D', {VK_MENU});
   EXPECT_TRUE(WaitFor([&] { return SendMessageA(Disable, BM_GETCHECK, 0, 0) != Was; }, 2000))
@@ -412,10 +418,8 @@ TEST_F(OptionsKeys, CtrlTabTurnsThePagesFromTheFirstFocusAndFromInsideAPage) {
   };
   PressKey(VK_TAB, {VK_CONTROL});
   ASSERT_TRUE(WaitFor([&] { return Page() == 0; }, 2000)) << "Ctrl+Tab from inside a page";
-  HWND Disable = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
-    return (Disable = Child(Dialog, "TKivCheckBox", "&Disable active-configuration")) != nullptr;
-  }, 3000));
+  HWND Disable = DisableBox();
+  ASSERT_NE(Disable, nullptr);
   EXPECT_TRUE(WaitFor([&] { return FocusOf(Dialog) == Disable; }, 2000))
       << "the first control of General, not " << ClassOf(FocusOf(Dialog)) << " '"
       << TextOf(FocusOf(Dialog)) << "' visible " << IsWindowVisible(FocusOf(Dialog));

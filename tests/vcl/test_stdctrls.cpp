@@ -141,7 +141,9 @@ TPoint CentreOf(TWinControl* C) { return C->ClientToScreen(TPoint(C->Width() / 2
 // CM_EXIT.
 class TFocusKeeper {
 public:
-  explicit TFocusKeeper(TEdit* E) : FEdit(E) { E->WindowProc = MakeMethod<&TFocusKeeper::Proc>(this); }
+  explicit TFocusKeeper(TEdit* E) : FEdit(E) {
+    E->WindowProc = MakeMethod<&TFocusKeeper::Proc>(this);
+  }
   ~TFocusKeeper() { FEdit->WindowProc = MakeMethod<&TEdit::WndProc>(FEdit); }
   TFocusKeeper(const TFocusKeeper&) = delete;
   TFocusKeeper& operator=(const TFocusKeeper&) = delete;
@@ -865,7 +867,8 @@ TEST_F(CtlDialog, ARefusedCtrlTabKeepsThePageAndFiresNoChange) {
   ShowInFront();
   FocusAndPump(Form->Edit3);
   TFocusKeeper Keeper(Form->Edit3);
-  for (const std::vector<WORD>& Modifiers : {std::vector<WORD>{VK_CONTROL}, std::vector<WORD>{VK_CONTROL, VK_SHIFT}}) {
+  const std::vector<WORD> Keys[] = {{VK_CONTROL}, {VK_CONTROL, VK_SHIFT}};
+  for (const std::vector<WORD>& Modifiers : Keys) {
     SendKeys(VK_TAB, Modifiers);
     Pump(300);
     EXPECT_EQ(Form->PageControl1->ActivePage(), Form->TabSheet2);
@@ -928,7 +931,8 @@ TEST_F(CtlDialog, MnemonicsOfHiddenOrDisabledControlsAreNotAnswered) {
   const Case Cases[] = {
       {"a hidden label", 'L', [F](bool R) { F->Label1->SetVisible(R); }, OnEdit},
       {"a label in a hidden group box", 'L', [F](bool R) { F->GroupBox1->SetVisible(R); }, OnEdit},
-      {"a label in a disabled group box", 'L', [F](bool R) { F->GroupBox1->SetEnabled(R); }, OnEdit},
+      {"a label in a disabled group box", 'L', [F](bool R) { F->GroupBox1->SetEnabled(R); },
+       OnEdit},
       {"a disabled check box", 'C', [F](bool R) { F->CheckBox1->SetEnabled(R); },
        [F] { return GetFocus() == F->CheckBox1->Handle(); }},
   };
