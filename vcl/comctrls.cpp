@@ -550,11 +550,15 @@ void TPageControl::SetActivePage(TTabSheet* Page) {
 }
 
 // Showing another page first moves the focus off the old one; when the focused control keeps
-// it (its CM_EXIT took it back), the change is refused and the old tab selected again.
+// it (its CM_EXIT took it back), the change is refused and the old tab selected again. Focus
+// that was inside the old page goes to the first tab stop of the new one (to the page control
+// when it has none) before the old page is hidden, so it never rests on a hidden window.
 void TPageControl::ChangeActivePage(TTabSheet* Page) {
   if (Page == FActivePage) return;
   TCustomForm* Form = GetParentForm(this);
-  if (Form && FActivePage && Form->ActiveControl() && FActivePage->ContainsControl(Form->ActiveControl())) {
+  const bool FocusInOld = Form && FActivePage && Form->ActiveControl() &&
+                          FActivePage->ContainsControl(Form->ActiveControl());
+  if (FocusInOld) {
     Form->SetActiveControl(FActivePage);
     if (Form->ActiveControl() != FActivePage) {
       if (HandleAllocated()) SendMessageA(Handle(), TCM_SETCURSEL, ActivePageIndex(), 0);
@@ -567,9 +571,11 @@ void TPageControl::ChangeActivePage(TTabSheet* Page) {
     Page->BringToFront();
     Page->SetVisible(true);
   }
+  if (FocusInOld) {
+    TWinControl* First = Page ? Page->FindNextControl(nullptr, true, true, false) : nullptr;
+    Form->SetActiveControl(First ? First : this);
+  }
   if (Old) Old->SetVisible(false);
-  if (Form && Page && Old && Form->ActiveControl() == Old)
-    Form->SetActiveControl(Page->CanFocus() ? static_cast<TWinControl*>(Page) : this);
 }
 
 TTabSheet* TPageControl::FindNextPage(TTabSheet* CurrentPage, bool GoForward) {
@@ -585,7 +591,7 @@ void TPageControl::SelectNextPage(bool GoForward) {
   TTabSheet* P = FindNextPage(FActivePage, GoForward);
   if (P && P != FActivePage) {
     SetActivePage(P);
-    Change();
+    if (FActivePage == P) Change();  // not when the focused control refused to let go
   }
 }
 
@@ -599,10 +605,29 @@ void TPageControl::Change() {
   if (OnChange) OnChange(this);
 }
 
+// Whether Form holds exactly one page control.
+static bool HasOnePageControl(TWinControl* Form) {
+  int Count = 0;
+  std::vector<TWinControl*> Pending{Form};
+  while (!Pending.empty() && Count < 2) {
+    TWinControl* W = Pending.back();
+    Pending.pop_back();
+    for (int I = 0; I < W->ControlCount(); ++I)
+      if (TWinControl* C = dynamic_cast<TWinControl*>(W->Controls(I))) {
+        if (dynamic_cast<TPageControl*>(C)) ++Count;
+        Pending.push_back(C);
+      }
+  }
+  return Count == 1;
+}
+
 void TPageControl::Dispatch(TMessage& Message) {
   if (Message.Msg == CM_DIALOGKEY && Message.WParam == VK_TAB && GetKeyState(VK_CONTROL) < 0 &&
-      HandleAllocated() && (Focused() || IsChild(Handle(), GetFocus()))) {
-    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages while the focus is on the control or a page.
+      HandleAllocated() && CanFocus() &&
+      (Focused() || IsChild(Handle(), GetFocus()) ||
+       HasOnePageControl(GetParentForm(this)))) {
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages while the focus is on the control or a page,
+    // and from any control of a form that has no other page control.
     SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
     Message.Result = 1;
     return;

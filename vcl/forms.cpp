@@ -547,6 +547,9 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case CM_DIALOGKEY:
       CMDialogKey(Message);
       return;
+    case CM_DIALOGCHAR:
+      CMDialogChar(Message);
+      return;
     case WM_CLOSE:
       Close();
       Message.Result = 0;

@@ -174,6 +174,7 @@ private:
   void SetWindowFocus();
   void CMShowingChanged(TMessage& Message);
   void CMDialogKey(TMessage& Message);
+  void CMDialogChar(TMessage& Message);  // mnemonics (mnemonics.cpp)
 };
 
 // The form class that applications derive from; it publishes the form's properties.

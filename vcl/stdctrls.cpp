@@ -162,9 +162,9 @@ void TCustomLabel::Dispatch(TMessage& Message) {
       AdjustBounds();
       return;
     case CM_DIALOGCHAR:
-      // The label's mnemonic focuses the control it names.
-      if (FFocusControl && Enabled() && FShowAccelChar && IsAccel(Message.WParam, Caption()) &&
-          FFocusControl->CanFocus()) {
+      // The label's mnemonic focuses the control it names; a hidden label has none.
+      if (FFocusControl && Visible() && Enabled() && FShowAccelChar &&
+          IsAccel(Message.WParam, Caption()) && FFocusControl->CanFocus()) {
         FFocusControl->SetFocus();
         Message.Result = 1;
         return;
@@ -305,6 +305,12 @@ void TCustomEdit::Dispatch(TMessage& Message) {
     if (HIWORD(Message.WParam) == EN_CHANGE) Change();
     return;
   }
+  // A one-line edit entered by the keyboard (Tab, a mnemonic) has its whole text selected, so
+  // that typing replaces it; one entered by a click keeps the caret the click placed.
+  if (Message.Msg == CM_ENTER && FAutoSelect && HandleAllocated() &&
+      !(GetWindowLongA(Handle(), GWL_STYLE) & ES_MULTILINE) && GetKeyState(VK_LBUTTON) >= 0 &&
+      GetKeyState(VK_RBUTTON) >= 0 && GetKeyState(VK_MBUTTON) >= 0)
+    SelectAll();
   if (AnswerCtlColor(this, Message)) return;
   TWinControl::Dispatch(Message);
 }

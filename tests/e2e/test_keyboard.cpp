@@ -10,6 +10,7 @@
 
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e_support.h"
@@ -262,6 +263,14 @@ protected:
       return Page() == 0 && Child(Dialog, "TKivCheckBox", "Erase background") != nullptr;
     }, 5000));
   }
+  // The General page's "Disable active-configuration" check box, once the page has its windows.
+  HWND DisableBox() {
+    HWND Box = nullptr;
+    WaitFor([&] {
+      return (Box = Child(Dialog, "TKivCheckBox", "&Disable active-configuration")) != nullptr;
+    }, 3000);
+    return Box;
+  }
   TProcess Saver;
   HWND Dialog = nullptr;
   HWND Pages = nullptr;
@@ -323,10 +332,8 @@ TEST_F(OptionsKeys, KeyboardOnlyWalk) {
   EXPECT_EQ(Page(), 1);
   PressKey(VK_TAB, {VK_CONTROL});
   EXPECT_TRUE(WaitFor([&] { return Page() == 0; }, 2000)) << "Ctrl+Tab: the General page";
-  HWND Disable = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
-    return (Disable = Child(Dialog, "TKivCheckBox", "&Disable active-configuration")) != nullptr;
-  }, 3000));
+  HWND Disable = DisableBox();
+  ASSERT_NE(Disable, nullptr);
   const LRESULT Was = SendMessageA(Disable, BM_GETCHECK, 0, 0);
   PressKey('D', {VK_MENU});
   EXPECT_TRUE(WaitFor([&] { return SendMessageA(Disable, BM_GETCHECK, 0, 0) != Was; }, 2000))
@@ -371,6 +378,93 @@ TEST_F(OptionsKeys, ConfigWithoutAWindowHasNoOwnerOfItsOwnOnBothFamilies) {
     Saver.Kill();
   }
   RegDeleteKeyA(HKEY_CURRENT_USER, kAppDefaults);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The options dialog's pages and its edit from the keyboard.
+
+// The selection of an edit window: first and one past the last character.
+std::pair<DWORD, DWORD> Selection(HWND Edit) {
+  DWORD Start = 0, End = 0;
+  SendMessageA(Edit, EM_GETSEL, reinterpret_cast<WPARAM>(&Start), reinterpret_cast<LPARAM>(&End));
+  return {Start, End};
+}
+
+// An edit's text, asked of the window itself (another process's window text is not the edit's).
+std::string EditText(HWND Edit) {
+  char Buf[64] = "";
+  SendMessageA(Edit, WM_GETTEXT, sizeof Buf, reinterpret_cast<LPARAM>(Buf));
+  return Buf;
+}
+
+TEST_F(OptionsKeys, CtrlTabTurnsThePagesFromTheFirstFocusAndFromInsideAPage) {
+  Open();
+  HWND Ok = Child(Dialog, "TButton", "OK");
+  ASSERT_NE(Ok, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return FocusOf(Dialog) == Ok; }, 2000)) << "the first control";
+  ASSERT_EQ(Page(), 1);
+  PressKey(VK_TAB, {VK_CONTROL});
+  EXPECT_TRUE(WaitFor([&] { return Page() == 0; }, 2000)) << "Ctrl+Tab from OK";
+  EXPECT_EQ(FocusOf(Dialog), Ok) << "the focus stays on OK";
+  PressKey(VK_TAB, {VK_CONTROL, VK_SHIFT});
+  EXPECT_TRUE(WaitFor([&] { return Page() == 1; }, 2000)) << "Ctrl+Shift+Tab from OK";
+
+  // Into the Options page, then from its control to the other page and back.
+  for (int I = 0; I < 3; ++I) PressKey(VK_TAB);  // OK, Cancel, the pages, the page's first control
+  ASSERT_TRUE(WaitFor([&] { return IsChild(Pages, FocusOf(Dialog)); }, 2000));
+  auto OnAVisibleControlOfThePage = [&] {
+    HWND F = FocusOf(Dialog);
+    return IsChild(Pages, F) && IsWindowVisible(F) && ClassOf(F) != "TTabSheet";
+  };
+  PressKey(VK_TAB, {VK_CONTROL});
+  ASSERT_TRUE(WaitFor([&] { return Page() == 0; }, 2000)) << "Ctrl+Tab from inside a page";
+  HWND Disable = DisableBox();
+  ASSERT_NE(Disable, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return FocusOf(Dialog) == Disable; }, 2000))
+      << "the first control of General, not " << ClassOf(FocusOf(Dialog)) << " '"
+      << TextOf(FocusOf(Dialog)) << "' visible " << IsWindowVisible(FocusOf(Dialog));
+  const LRESULT Was = SendMessageA(Disable, BM_GETCHECK, 0, 0);
+  PressKey(VK_SPACE);
+  EXPECT_TRUE(WaitFor([&] { return SendMessageA(Disable, BM_GETCHECK, 0, 0) != Was; }, 2000))
+      << "Space reaches the focused check box";
+
+  PressKey(VK_TAB, {VK_CONTROL, VK_SHIFT});
+  ASSERT_TRUE(WaitFor([&] { return Page() == 1; }, 2000)) << "Ctrl+Shift+Tab from inside a page";
+  EXPECT_TRUE(WaitFor(OnAVisibleControlOfThePage, 2000))
+      << "the focus is on " << ClassOf(FocusOf(Dialog)) << " visible "
+      << IsWindowVisible(FocusOf(Dialog));
+  PressKey(VK_ESCAPE);
+  EXPECT_TRUE(Saver.Ended(5000));
+}
+
+TEST_F(OptionsKeys, TabIntoTheWaitEditSelectsItsTextAClickDoesNot) {
+  WriteDWord(kSaverKey, "Password Delay", 30);
+  WriteDWord(kSaverKey, "Password Delay Index", 0);
+  Open();
+  ShowGeneral();
+  std::vector<HWND> Edits = Children(Dialog, "TKivEdit");
+  ASSERT_EQ(Edits.size(), 1u);
+  HWND Wait = Edits[0];
+  ASSERT_TRUE(WaitFor([&] { return EditText(Wait) == "30"; }, 2000)) << EditText(Wait);
+
+  ClickOn(Wait);
+  ASSERT_TRUE(WaitFor([&] { return FocusOf(Dialog) == Wait; }, 3000)) << "the click focuses it";
+  Sleep(100);
+  EXPECT_EQ(Selection(Wait).first, Selection(Wait).second) << "a click selects nothing";
+
+  PressKey(VK_TAB, {VK_SHIFT});
+  ASSERT_TRUE(WaitFor([&] { return FocusOf(Dialog) != Wait; }, 2000));
+  PressKey(VK_TAB);
+  ASSERT_TRUE(WaitFor([&] { return FocusOf(Dialog) == Wait; }, 2000)) << "Tab comes back";
+  EXPECT_TRUE(WaitFor([&] { return Selection(Wait) == std::make_pair<DWORD, DWORD>(0, 2); }, 1000))
+      << "Tab selects the whole text: " << Selection(Wait).first << "-" << Selection(Wait).second;
+  PressKey('4');
+  PressKey('5');
+  EXPECT_TRUE(WaitFor([&] { return EditText(Wait) == "45"; }, 2000)) << EditText(Wait);
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(Saver.Ended(5000)) << "OK takes the value";
+  EXPECT_EQ(Read(kSaverKey, "Password Delay").Number, 45u);
+  WriteDWord(kSaverKey, "Password Delay", 30);
 }
 
 }  // namespace

@@ -137,6 +137,25 @@ void ClickAt(TPoint P) {
 
 TPoint CentreOf(TWinControl* C) { return C->ClientToScreen(TPoint(C->Width() / 2, C->Height() / 2)); }
 
+// While it lives, the edit takes the focus back when it is left, as a validating edit does on
+// CM_EXIT.
+class TFocusKeeper {
+public:
+  explicit TFocusKeeper(TEdit* E) : FEdit(E) {
+    E->WindowProc = MakeMethod<&TFocusKeeper::Proc>(this);
+  }
+  ~TFocusKeeper() { FEdit->WindowProc = MakeMethod<&TEdit::WndProc>(FEdit); }
+  TFocusKeeper(const TFocusKeeper&) = delete;
+  TFocusKeeper& operator=(const TFocusKeeper&) = delete;
+
+private:
+  void Proc(TMessage& M) {
+    FEdit->WndProc(M);
+    if (M.Msg == CM_EXIT) FEdit->SetFocus();
+  }
+  TEdit* FEdit;
+};
+
 class CtlDialog : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -529,15 +548,7 @@ TEST_F(CtlDialog, PageChangeIsRefusedWhileTheFocusStaysOnThePage) {
   EXPECT_EQ(Form->TabSheet2->BoundsRect(), Form->PageControl1->DisplayRect()) << "pages fill the display area";
   EXPECT_FALSE(Form->Edit2->HandleAllocated()) << "the hidden page's controls have no window yet";
   FocusAndPump(Form->Edit3);
-  // The edit takes the focus back when it is left, as a validating edit does on CM_EXIT.
-  struct Keeper {
-    TEdit* E;
-    void Proc(TMessage& M) {
-      E->WndProc(M);
-      if (M.Msg == CM_EXIT) E->SetFocus();
-    }
-  } K{Form->Edit3};
-  Form->Edit3->WindowProc = MakeMethod<&Keeper::Proc>(&K);
+  TFocusKeeper Keeper(Form->Edit3);
   RECT R;
   SendMessageA(Form->PageControl1->Handle(), TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&R));
   ClickAt(Form->PageControl1->ClientToScreen(TPoint((R.left + R.right) / 2, (R.top + R.bottom) / 2)));
@@ -546,7 +557,6 @@ TEST_F(CtlDialog, PageChangeIsRefusedWhileTheFocusStaysOnThePage) {
   EXPECT_EQ(SendMessageA(Form->PageControl1->Handle(), TCM_GETCURSEL, 0, 0), 1);
   EXPECT_EQ(Form->Hits["PageControl1Change"], 0);
   EXPECT_EQ(GetFocus(), Form->Edit3->Handle());
-  Form->Edit3->WindowProc = MakeMethod<&TEdit::WndProc>(Form->Edit3);
 }
 
 TEST_F(CtlDialog, MnemonicsFocusToggleAndClickAsOnThePlatform) {
@@ -582,10 +592,10 @@ TEST_F(CtlDialog, CtrlTabTurnsThePagesAndTheDefaultLookFollowsTheFocus) {
   SendKeys(VK_TAB, {VK_CONTROL});
   EXPECT_TRUE(PumpUntil([&] { return Form->PageControl1->ActivePage() == Form->TabSheet2; }));
   EXPECT_EQ(Form->Hits["PageControl1Change"], 2);
-  FocusAndPump(Form->Edit1);  // outside the page control Ctrl+Tab turns nothing
+  FocusAndPump(Form->Edit1);  // outside it Ctrl+Tab turns the form's only page control
   SendKeys(VK_TAB, {VK_CONTROL});
-  Pump(200);
-  EXPECT_EQ(Form->PageControl1->ActivePage(), Form->TabSheet2);
+  EXPECT_TRUE(PumpUntil([&] { return Form->PageControl1->ActivePage() == Form->TabSheet1; }));
+  EXPECT_EQ(GetFocus(), Form->Edit1->Handle());
 
   FocusAndPump(Form->btnCancel);
   EXPECT_TRUE(DefaultLook(Form->btnCancel)) << "the focused button looks like the default one";
@@ -789,6 +799,177 @@ TEST(PopupMenu, FreeingItemsDetachesThemAndAStaleCommandIsIgnored) {
   EXPECT_EQ(TMenuItem::FindCommand(Cmd), nullptr);
   PostMessageA(PopupListWindow(), WM_COMMAND, Cmd, 0);
   Application->ProcessMessages();  // nothing to run, nothing crashes
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dialog keys: Ctrl+Tab on the pages, an edit entered by the keyboard, mnemonics.
+
+TEST_F(CtlDialog, CtrlTabFromInsideAPageFocusesTheFirstTabStopOfTheNewPage) {
+  ShowInFront();
+  TCtlTestForm* F = Form;
+  struct Case {
+    const char* What;
+    TWinControl* From;
+    std::vector<WORD> Modifiers;
+    bool Edit2TabStop;
+    TTabSheet* Page;
+    TWinControl* Focus;
+  };
+  const Case Cases[] = {
+      {"Ctrl+Tab", F->Edit3, {VK_CONTROL}, true, F->TabSheet1, F->Edit2},
+      {"Ctrl+Shift+Tab", F->Edit2, {VK_CONTROL, VK_SHIFT}, true, F->TabSheet2, F->Edit3},
+      {"a page without a tab stop", F->Edit3, {VK_CONTROL}, false, F->TabSheet1, F->PageControl1},
+  };
+  int Changes = 0;
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    F->Edit2->SetTabStop(C.Edit2TabStop);
+    FocusAndPump(C.From);
+    SendKeys(VK_TAB, C.Modifiers);
+    EXPECT_TRUE(PumpUntil([&] { return F->PageControl1->ActivePage() == C.Page; }));
+    EXPECT_TRUE(PumpUntil([&] { return GetFocus() == C.Focus->Handle(); }))
+        << "the focus is on " << (FindControl(GetFocus()) ? FindControl(GetFocus())->Name() : "?");
+    EXPECT_TRUE(IsWindowVisible(GetFocus())) << "the focus stays on a control the user sees";
+    EXPECT_EQ(F->ActiveControl(), C.Focus);
+    EXPECT_EQ(F->Hits["PageControl1Change"], ++Changes);
+  }
+}
+
+TEST_F(CtlDialog, CtrlTabFromOutsideTurnsTheOnlyPageControlButNotOneOfSeveral) {
+  ShowInFront();
+  FocusAndPump(Form->btnOk);
+  SendKeys(VK_TAB, {VK_CONTROL});
+  EXPECT_TRUE(PumpUntil([&] { return Form->PageControl1->ActivePage() == Form->TabSheet1; }));
+  SendKeys(VK_TAB, {VK_CONTROL, VK_SHIFT});
+  EXPECT_TRUE(PumpUntil([&] { return Form->PageControl1->ActivePage() == Form->TabSheet2; }));
+  EXPECT_EQ(GetFocus(), Form->btnOk->Handle()) << "the focus stays where it was";
+  EXPECT_EQ(Form->Hits["PageControl1Change"], 2);
+
+  // With a second page control the focus must be inside the one that turns.
+  TPageControl* Other = new TPageControl(Form);
+  Other->SetBounds(280, 210, 120, 60);
+  Other->SetParent(Form);
+  for (int I = 0; I < 2; ++I) (new TTabSheet(Form))->SetPageControl(Other);
+  Other->SetActivePageIndex(0);
+  Pump(50);
+  FocusAndPump(Form->btnOk);
+  SendKeys(VK_TAB, {VK_CONTROL});
+  Pump(300);
+  EXPECT_EQ(Form->PageControl1->ActivePage(), Form->TabSheet2);
+  EXPECT_EQ(Other->ActivePageIndex(), 0);
+  FocusAndPump(Form->Edit3);
+  SendKeys(VK_TAB, {VK_CONTROL});
+  EXPECT_TRUE(PumpUntil([&] { return Form->PageControl1->ActivePage() == Form->TabSheet1; }));
+  EXPECT_EQ(Other->ActivePageIndex(), 0);
+}
+
+TEST_F(CtlDialog, ARefusedCtrlTabKeepsThePageAndFiresNoChange) {
+  ShowInFront();
+  FocusAndPump(Form->Edit3);
+  TFocusKeeper Keeper(Form->Edit3);
+  const std::vector<WORD> Keys[] = {{VK_CONTROL}, {VK_CONTROL, VK_SHIFT}};
+  for (const std::vector<WORD>& Modifiers : Keys) {
+    SendKeys(VK_TAB, Modifiers);
+    Pump(300);
+    EXPECT_EQ(Form->PageControl1->ActivePage(), Form->TabSheet2);
+    EXPECT_EQ(SendMessageA(Form->PageControl1->Handle(), TCM_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(GetFocus(), Form->Edit3->Handle());
+  }
+  EXPECT_EQ(Form->Hits["PageControl1Change"], 0);
+}
+
+TEST_F(CtlDialog, AnEditEnteredByTheKeyboardHasItsTextSelectedAClickPlacesTheCaret) {
+  Form->Label1->SetFocusControl(Form->Edit1);
+  ShowInFront();
+  TEdit* E = Form->Edit1;
+  ASSERT_EQ(E->Text(), "abc");
+  struct Case {
+    const char* What;
+    TWinControl* From;
+    WORD Key;
+    std::vector<WORD> Modifiers;
+    bool AutoSelect;
+  };
+  const Case Cases[] = {
+      {"Tab", Form->btnCancel, VK_TAB, {}, true},  // the last tab stop: Tab wraps to the edit
+      {"Shift+Tab", Form->CheckBox1, VK_TAB, {VK_SHIFT}, true},
+      {"the label's mnemonic", Form->ListBox1, 'L', {VK_MENU}, true},
+      {"Tab, AutoSelect off", Form->btnCancel, VK_TAB, {}, false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    E->SetAutoSelect(C.AutoSelect);
+    FocusAndPump(C.From);
+    E->SetSelStart(1);
+    SendKeys(C.Key, C.Modifiers);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == E->Handle(); }));
+    Pump(50);
+    EXPECT_EQ(E->SelStart(), C.AutoSelect ? 0 : 1);
+    EXPECT_EQ(E->SelLength(), C.AutoSelect ? 3 : 0);
+  }
+  E->SetAutoSelect(true);
+  FocusAndPump(Form->CheckBox1);
+  E->SetSelStart(1);
+  ClickAt(CentreOf(E));  // past the end of the text
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == E->Handle(); }));
+  Pump(100);
+  EXPECT_EQ(E->SelLength(), 0) << "a click places the caret";
+  EXPECT_EQ(E->SelStart(), 3);
+}
+
+TEST_F(CtlDialog, MnemonicsOfHiddenOrDisabledControlsAreNotAnswered) {
+  Form->Label1->SetFocusControl(Form->Edit1);
+  ShowInFront();
+  TCtlTestForm* F = Form;
+  struct Case {
+    const char* What;
+    WORD Key;
+    std::function<void(bool)> Reach;  // false: the control or a parent is hidden or disabled
+    std::function<bool()> Answered;
+  };
+  auto OnEdit = [F] { return GetFocus() == F->Edit1->Handle(); };
+  const Case Cases[] = {
+      {"a hidden label", 'L', [F](bool R) { F->Label1->SetVisible(R); }, OnEdit},
+      {"a label in a hidden group box", 'L', [F](bool R) { F->GroupBox1->SetVisible(R); }, OnEdit},
+      {"a label in a disabled group box", 'L', [F](bool R) { F->GroupBox1->SetEnabled(R); },
+       OnEdit},
+      {"a disabled check box", 'C', [F](bool R) { F->CheckBox1->SetEnabled(R); },
+       [F] { return GetFocus() == F->CheckBox1->Handle(); }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    FocusAndPump(F->ListBox1);
+    const TCheckBoxState State = F->CheckBox1->State();
+    C.Reach(false);
+    SendKeys(C.Key, {VK_MENU});
+    Pump(200);
+    EXPECT_EQ(GetFocus(), F->ListBox1->Handle()) << "not answered";
+    EXPECT_EQ(F->CheckBox1->State(), State);
+    C.Reach(true);
+    SendKeys(C.Key, {VK_MENU});
+    EXPECT_TRUE(PumpUntil(C.Answered)) << "answered once reachable";
+  }
+}
+
+TEST_F(CtlDialog, ASharedMnemonicMovesTheFocusWithoutActingAUniqueOneActs) {
+  Form->CheckBox1->SetCaption("&Alpha");
+  Form->btnCancel->SetCaption("&Also");
+  ShowInFront();
+  FocusAndPump(Form->Edit1);
+  const TCheckBoxState State = Form->CheckBox1->State();
+  TWinControl* const Order[] = {Form->CheckBox1, Form->btnCancel, Form->CheckBox1};
+  for (TWinControl* Next : Order) {
+    SCOPED_TRACE(Next->Name());
+    SendKeys('A', {VK_MENU});
+    EXPECT_TRUE(PumpUntil([&] { return GetFocus() == Next->Handle(); }));
+    Pump(100);
+    EXPECT_EQ(Form->CheckBox1->State(), State) << "a shared letter toggles nothing";
+    EXPECT_EQ(Form->Hits["CheckBox1Click"], 0);
+    EXPECT_EQ(Form->Hits["btnCancelClick"], 0) << "a shared letter clicks nothing";
+  }
+  Form->CheckBox1->SetEnabled(false);  // the letter is now Cancel's alone
+  SendKeys('A', {VK_MENU});
+  EXPECT_TRUE(PumpUntil([&] { return Form->Hits["btnCancelClick"] == 1; }));
 }
 
 }  // namespace
