@@ -227,6 +227,7 @@ void TKivForm::WndProc(TMessage& Message) {
     case WM_RBUTTONDOWN:
     case WM_MOUSEMOVE:
     case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
     case WM_SYSCOMMAND:
     case WM_CLOSE:
     case WM_SETCURSOR:
@@ -303,7 +304,9 @@ bool TKivForm::CommonWndProc(HWND /*Wnd*/, TMessage& Message) {
       break;
     }
 
+    // The system keys (Alt, F10, Alt with another key) end the run like every other key.
     case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
       if (!Watching) break;
       if ((Message.WParam == VK_CONTROL || Message.WParam == VK_SHIFT ||
            Message.WParam == VK_SCROLL) &&

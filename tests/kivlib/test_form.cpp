@@ -14,6 +14,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -636,6 +639,62 @@ TEST(FormEnd, NoTimerOfTheFormTicksWhileItIsDestroyed) {
   EXPECT_GE(GetTickCount() - Begin, 300u) << "the trace window was up modally";
   EXPECT_TRUE(gDerivedGone);
   EXPECT_EQ(gTicksAfterEnd, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// System keys
+
+// A key pressed while others are held, all released afterwards.
+void KaChord(std::initializer_list<WORD> Held, WORD Vk) {
+  std::vector<INPUT> In;
+  auto Key = [&](WORD K, bool Up) {
+    INPUT I{};
+    I.type = INPUT_KEYBOARD;
+    I.ki.wVk = K;
+    I.ki.dwFlags = Up ? KEYEVENTF_KEYUP : 0;
+    In.push_back(I);
+  };
+  for (WORD H : Held) Key(H, false);
+  Key(Vk, false);
+  Key(Vk, true);
+  for (auto H = std::rbegin(Held); H != std::rend(Held); ++H) Key(*H, true);
+  SendInput(static_cast<UINT>(In.size()), In.data(), sizeof(INPUT));
+}
+
+// The system keys arrive as WM_SYSKEYDOWN: they end the run like any other key.
+INSTANTIATE_TEST_SUITE_P(
+    SystemKeys, FullInput,
+    ::testing::Values(InputCase{"Alt", [] { KaKey(VK_MENU); }, "Full key down: closing..."},
+                      InputCase{"F10", [] { KaKey(VK_F10); }, "Full key down: closing..."},
+                      InputCase{"AltLetter", [] { KaChord({VK_MENU}, 'Q'); },
+                                "Full key down: closing..."},
+                      InputCase{"AltF4", [] { KaChord({VK_MENU}, VK_F4); },
+                                "Full key down: closing..."}));
+
+// With the active configuration available, Alt still ends the run; only Ctrl, Shift and
+// Scroll Lock ask for the panel.
+TEST_F(FullRun, AltEndsTheRunWhereCtrlOpensThePanel) {
+  RegisterClass(TKaPanelDialog::StaticClass());
+  C->FormActiveConfig()->SetFormClassName("TKaPanelDialog");
+  KaSysValues::Put(svActiveConfig, 1);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  KaKey(VK_MENU);
+  ExpectClosed();  // the panel would have kept the run
+}
+
+// A system key on a watched child that has the focus ends the run as on the form.
+TEST_F(FullRun, AltOnAFocusedWatchedChildEndsTheRun) {
+  Start([](TKaFullForm* Form) {
+    gButton = Create<TButton>(Form);
+    gButton->SetName("Button1");
+    gButton->SetBounds(20, 20, 120, 40);
+    gButton->SetParent(Form);
+  });
+  ASSERT_TRUE(Alive());
+  SetFocus(gButton->Handle());
+  ASSERT_EQ(GetFocus(), gButton->Handle());
+  KaKey(VK_MENU);
+  ExpectClosed();
 }
 
 }  // namespace
