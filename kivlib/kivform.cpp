@@ -131,6 +131,7 @@ void TKivForm::Constructed() {
   FInWndProc = false;
   FReleased = false;
   FReleaseAtEnd = false;
+  FDialogDepth = 0;
   FPendingAction = kaNone;
   FMouseMovesToIgnore = 1;
   FKivMessage = RegisterWindowMessageA("Kivnest_msg");
@@ -414,9 +415,15 @@ bool TKivForm::HandleChildMessageQuery(TWinControl* /*Control*/, HWND /*Wnd*/,
   return true;
 }
 
-void TKivForm::KivBeginDialog() { FInDialog = true; }
+// The brackets nest (a password check inside the active panel): the input rules rest until
+// the outermost one ends.
+void TKivForm::KivBeginDialog() {
+  ++FDialogDepth;
+  FInDialog = true;
+}
 
 void TKivForm::KivEndDialog() {
   FStartCursor = CursorPos();
-  FInDialog = false;
+  if (FDialogDepth > 0) --FDialogDepth;
+  FInDialog = FDialogDepth > 0;
 }

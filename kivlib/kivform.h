@@ -74,6 +74,8 @@ protected:
   UINT FKivMessage = 0;
   // A release that arrived inside a call still running, carried out when the outermost ends.
   bool FReleaseAtEnd = false;
+  // Dialog brackets open; FInDialog while there is one.
+  int FDialogDepth = 0;
 
 private:
   class TWndProcScope;

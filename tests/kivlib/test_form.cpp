@@ -642,7 +642,7 @@ TEST(FormEnd, NoTimerOfTheFormTicksWhileItIsDestroyed) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// System keys
+// System keys, nested dialog brackets
 
 // A key pressed while others are held, all released afterwards.
 void KaChord(std::initializer_list<WORD> Held, WORD Vk) {
@@ -694,6 +694,28 @@ TEST_F(FullRun, AltOnAFocusedWatchedChildEndsTheRun) {
   SetFocus(gButton->Handle());
   ASSERT_EQ(GetFocus(), gButton->Handle());
   KaKey(VK_MENU);
+  ExpectClosed();
+}
+
+// A dialog bracket opened inside another (the password check inside the active panel) ends
+// only its own: the input rules and the hidden cursor rest until the outer one ends too.
+TEST_F(FullRun, NestedDialogBracketsRestTheRulesUntilTheOutermostEnds) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  F->KivBeginDialog();
+  F->KivBeginDialog();
+  F->KivEndDialog();
+  EXPECT_TRUE(F->InDialog());
+  KaClick(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+  ExpectStays();
+  EXPECT_EQ(F->PendingAction(), kaNone);
+  F->KivEndDialog();
+  EXPECT_FALSE(F->InDialog());
+  F->KivEndDialog();  // one end too many leaves no bracket open below zero
+  F->KivBeginDialog();
+  EXPECT_TRUE(F->InDialog());
+  F->KivEndDialog();
+  EXPECT_FALSE(F->InDialog());
+  KaKey('Q');
   ExpectClosed();
 }
 
