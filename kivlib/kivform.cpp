@@ -187,9 +187,10 @@ void TKivForm::WndProc(TMessage& Message) {
     DoDefault = false;
     KivDebug(tlMsg, "CM_RELEASE: will do it in a sec.");
     FReleased = true;
-    // Freed inside a call still running, the form would be used after its end: the release
-    // is carried out when the outermost call ends.
-    if (Scope.Nested()) FReleaseAtEnd = true;
+    // Carried out when the outermost call ends: freed inside a call still running, the form
+    // would be used after its end. Kept until then, so that a call that ends by an exception
+    // posts it again rather than leaving a released form that no input ends.
+    FReleaseAtEnd = true;
   } else if (FKivMessage != 0 && Msg == FKivMessage) {
     switch (Message.WParam & 0xFF) {
       case kaClose:

@@ -72,6 +72,15 @@ public:
     if (MoveDuringDialog.x >= 0) KaMoveTo(MoveDuringDialog.x, MoveDuringDialog.y);
     return TKivForm::VerifyPassword() && VerifyAnswer;
   }
+  // The input rules of a descendant that fail on the release message.
+  int ReleaseFailures = 0;
+  bool CommonWndProc(HWND Wnd, TMessage& Message) override {
+    if (Message.Msg == CM_RELEASE && ReleaseFailures > 0) {
+      --ReleaseFailures;
+      throw Exception("release refused");
+    }
+    return TKivForm::CommonWndProc(Wnd, Message);
+  }
 };
 
 class TKaPanelDialog : public TForm {
@@ -642,7 +651,7 @@ TEST(FormEnd, NoTimerOfTheFormTicksWhileItIsDestroyed) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// System keys, nested dialog brackets
+// System keys, nested dialog brackets, a release whose message fails
 
 // A key pressed while others are held, all released afterwards.
 void KaChord(std::initializer_list<WORD> Held, WORD Vk) {
@@ -716,6 +725,17 @@ TEST_F(FullRun, NestedDialogBracketsRestTheRulesUntilTheOutermostEnds) {
   F->KivEndDialog();
   EXPECT_FALSE(F->InDialog());
   KaKey('Q');
+  ExpectClosed();
+}
+
+// The release message's own handling fails after the release was seen: the release is still
+// carried out, and the run ends.
+TEST_F(FullRun, AReleaseWhoseMessageFailsIsStillCarriedOut) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  F->ReleaseFailures = 1;
+  KaClick(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(KaPump(1500, [this] { return Errors.Caught > 0; })) << KaReadFile(Log);
+  EXPECT_EQ(Errors.Last, "release refused");
   ExpectClosed();
 }
 
