@@ -131,6 +131,7 @@ void TKivForm::Constructed() {
   FInWndProc = false;
   FReleased = false;
   FReleaseAtEnd = false;
+  FClosePosted = false;
   FDialogDepth = 0;
   FPendingAction = kaNone;
   FMouseMovesToIgnore = 1;
@@ -158,6 +159,7 @@ void TKivForm::WndProc(TMessage& Message) {
     FStartCursor = CursorPos();
     FStartTick = GetTickCount();
     FIgnoreMouseUntil = FStartTick;
+    FClosePosted = false;  // nothing is posted to a window just made
   } else if ((Msg == WM_ACTIVATE || Msg == WM_ACTIVATEAPP || Msg == WM_NCACTIVATE) &&
              LOWORD(Message.WParam) == 0 && Full && !FInDialog && !IsCompactRun()) {
     FPendingAction = kaClose;
@@ -195,7 +197,11 @@ void TKivForm::WndProc(TMessage& Message) {
     switch (Message.WParam & 0xFF) {
       case kaClose:
         KivDebug(tlMsg, "got the kaClose at last...");
+        FClosePosted = false;
         Close();
+        // A close asked for while the password prompt was open is the same request: the user
+        // has answered it.
+        if (FPendingAction == kaClose) FPendingAction = kaNone;
         break;
       case kaActiveConfig: {
         KivDebug(tlMsg, "got the kaActiveConfig at last...");
@@ -344,8 +350,12 @@ void TKivForm::GenKivAction(TMessage& /*Message*/) {}
 
 void TKivForm::DoKivAction() {
   if (FPendingAction == kaClose && !FInWndProc) {
-    KivDebug(tlMsg, "kaClose... posting message");
-    if (HandleAllocated()) PostMessageA(FHandle, FKivMessage, kaClose, 0);
+    // One close on its way is enough: the three messages of one loss of activation, or input
+    // that comes before the posted close arrives, ask for the same close.
+    if (!FClosePosted) {
+      KivDebug(tlMsg, "kaClose... posting message");
+      if (HandleAllocated()) FClosePosted = PostMessageA(FHandle, FKivMessage, kaClose, 0) != 0;
+    }
     FPendingAction = kaNone;
   }
   if (FPendingAction == kaActiveConfig && !FInWndProc) {

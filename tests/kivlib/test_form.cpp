@@ -63,13 +63,16 @@ public:
       Abort();
     }
   }
-  // The password dialog's answer is scripted; the user moves the mouse while it is up.
+  // The password dialog's answer is scripted; the user moves the mouse while it is up, and
+  // what the test gives runs while it is up.
   int VerifyCalls = 0;
   bool VerifyAnswer = true;
   POINT MoveDuringDialog{-1, -1};
+  std::function<void(TKaFullForm*)> DuringVerify;
   bool VerifyPassword() override {
     ++VerifyCalls;
     if (MoveDuringDialog.x >= 0) KaMoveTo(MoveDuringDialog.x, MoveDuringDialog.y);
+    if (DuringVerify) DuringVerify(this);
     return TKivForm::VerifyPassword() && VerifyAnswer;
   }
   // The input rules of a descendant that fail on the release message.
@@ -453,8 +456,8 @@ TEST_F(FullRun, NtFamilyNeverAsksForThePassword) {
 }
 
 // The 9x family is set per executable before a process starts: a second run of this program
-// takes the scenario below.
-TEST(Form9x, AsksOnlyAfterTheDelay) {
+// takes the case of Form9xChild that the filter names, each case in a process of its own.
+void RunAs9x(const char* Filter) {
   char Exe[MAX_PATH];
   GetModuleFileNameA(nullptr, Exe, sizeof Exe);
   const char* Base = strrchr(Exe, '\\') ? strrchr(Exe, '\\') + 1 : Exe;
@@ -466,7 +469,7 @@ TEST(Form9x, AsksOnlyAfterTheDelay) {
   RegSetValueExA(K, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>("win98"), 6);
   RegCloseKey(K);
   SetEnvironmentVariableA("KA_9X_CHILD", "1");
-  std::string Cmd = std::string("\"") + Exe + "\" --gtest_filter=Form9xChild.*";
+  std::string Cmd = std::string("\"") + Exe + "\" --gtest_filter=" + Filter;
   STARTUPINFOA Si{};
   Si.cb = sizeof Si;
   PROCESS_INFORMATION Pi{};
@@ -483,10 +486,12 @@ TEST(Form9x, AsksOnlyAfterTheDelay) {
   EXPECT_EQ(Code, 0u);
 }
 
+TEST(Form9x, AsksOnlyAfterTheDelay) { RunAs9x("Form9xChild.Scenario"); }
+
 class Form9xChild : public FullRun {
 protected:
   void SetUp() override {
-    if (!getenv("KA_9X_CHILD")) GTEST_SKIP() << "run by Form9x.AsksOnlyAfterTheDelay";
+    if (!getenv("KA_9X_CHILD")) GTEST_SKIP() << "run by a Form9x case, in a process of its own";
     FullRun::SetUp();
   }
 };
@@ -651,7 +656,7 @@ TEST(FormEnd, NoTimerOfTheFormTicksWhileItIsDestroyed) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// System keys, nested dialog brackets, a release whose message fails
+// System keys, nested dialog brackets, a release whose message fails, one close per request
 
 // A key pressed while others are held, all released afterwards.
 void KaChord(std::initializer_list<WORD> Held, WORD Vk) {
@@ -737,6 +742,45 @@ TEST_F(FullRun, AReleaseWhoseMessageFailsIsStillCarriedOut) {
   ASSERT_TRUE(KaPump(1500, [this] { return Errors.Caught > 0; })) << KaReadFile(Log);
   EXPECT_EQ(Errors.Last, "release refused");
   ExpectClosed();
+}
+
+// On the 9x family, past the delay: one loss of activation (three activation messages) is
+// one close and one password prompt; so is a close asked for while that prompt is up. After
+// a refusal the next input asks again.
+TEST(Form9x, OneRequestAsksOnce) { RunAs9x("Form9xChild.OneRequestAsksOnce"); }
+
+TEST_F(Form9xChild, OneRequestAsksOnce) {
+  ASSERT_NE(GetVersion() & 0x80000000u, 0u) << "not the 9x family";
+  KaSysValues::Put(svUsePassword, 1);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  F->VerifyAnswer = false;
+
+  HWND Other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                               nullptr, nullptr, nullptr);
+  SetForegroundWindow(Other);
+  KaPump(600);
+  EXPECT_EQ(F->VerifyCalls, 1) << KaReadFile(Log);
+  ASSERT_TRUE(Alive()) << "the refused password keeps the run";
+
+  SetForegroundWindow(F->Handle());
+  DestroyWindow(Other);
+  KaPump(200);
+  F->DuringVerify = [](TKaFullForm* Form) {
+    Form->DuringVerify = nullptr;
+    PostMessageA(Form->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    KaPump(200);
+  };
+  const int Before = F->VerifyCalls;
+  KaKey('Q');
+  KaPump(600);
+  EXPECT_EQ(F->VerifyCalls, Before + 1) << KaReadFile(Log);
+  ASSERT_TRUE(Alive());
+
+  F->VerifyAnswer = true;
+  KaKey('Q');
+  KaPump(1500, [this] { return !Alive(); });
+  EXPECT_FALSE(Alive()) << "the next input asks again";
+  if (!Alive()) F = nullptr;
 }
 
 }  // namespace
