@@ -56,6 +56,15 @@ private:
   bool FOpen = true;
 };
 
+// Takes the keyboard and mouse messages waiting in the thread's queue.
+void DropQueuedInput() {
+  MSG M;
+  while (PeekMessageA(&M, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+  }
+  while (PeekMessageA(&M, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+  }
+}
+
 // Timers owned by the form, at any depth of ownership, stopped and without their handler.
 void SilenceTimers(TComponent* Owner) {
   for (int I = 0; I < Owner->ComponentCount(); ++I) {
@@ -199,9 +208,11 @@ void TKivForm::WndProc(TMessage& Message) {
         KivDebug(tlMsg, "got the kaClose at last...");
         FClosePosted = false;
         Close();
-        // A close asked for while the password prompt was open is the same request: the user
+        // A close asked for while the password prompt was open, and the input queued while it
+        // was asked (the rest of a key chord such as Alt+X), are the same request: the user
         // has answered it.
         if (FPendingAction == kaClose) FPendingAction = kaNone;
+        DropQueuedInput();
         break;
       case kaActiveConfig: {
         KivDebug(tlMsg, "got the kaActiveConfig at last...");

@@ -745,8 +745,8 @@ TEST_F(FullRun, AReleaseWhoseMessageFailsIsStillCarriedOut) {
 }
 
 // On the 9x family, past the delay: one loss of activation (three activation messages) is
-// one close and one password prompt; so is a close asked for while that prompt is up. After
-// a refusal the next input asks again.
+// one close and one password prompt; so is a close asked for while that prompt is up, and a
+// key chord. After a refusal the next input asks again.
 TEST(Form9x, OneRequestAsksOnce) { RunAs9x("Form9xChild.OneRequestAsksOnce"); }
 
 TEST_F(Form9xChild, OneRequestAsksOnce) {
@@ -774,6 +774,13 @@ TEST_F(Form9xChild, OneRequestAsksOnce) {
   KaKey('Q');
   KaPump(600);
   EXPECT_EQ(F->VerifyCalls, Before + 1) << KaReadFile(Log);
+  ASSERT_TRUE(Alive());
+
+  // Alt+X: the X comes while the first prompt is being asked, the same request.
+  const int BeforeChord = F->VerifyCalls;
+  KaChord({VK_MENU}, 'X');
+  KaPump(600);
+  EXPECT_EQ(F->VerifyCalls, BeforeChord + 1) << KaReadFile(Log);
   ASSERT_TRUE(Alive());
 
   F->VerifyAnswer = true;
