@@ -45,6 +45,13 @@ void RunUntilTerminated() {
   while (Application && !Application->Terminated()) Application->HandleMessage();
 }
 
+// The error of a run that ends because its dialog or form failed, shown as the application
+// shows any error (inside the handler that caught it). It is shown before the end is asked
+// for: a message box opened after the request to end would close at once.
+void ShowRunError() {
+  if (Application) Application->HandleException(Application);
+}
+
 // The system's "saver running" state, set for as long as a release run lasts, however the run
 // ends: an exception leaving it set would keep the system's keys away from everything else.
 class TSaverRunningScope {
@@ -134,7 +141,16 @@ void TKivControl::PerformFull() {
 
   gKivSaver = Form;
   const TSaverRunningScope Running(FDebugLevel == dlRelease);
-  Form->Show();
+  try {
+    Form->Show();
+  } catch (...) {
+    // A form that cannot be shown would stay, hidden, for good: the error, then the form
+    // goes and the run ends.
+    ShowRunError();
+    Form->Free();
+    KivDebugTerminate();
+    return;
+  }
   RunUntilTerminated();
   // The form is not freed here: it has released itself, and its destructor ended the run.
 }
@@ -277,7 +293,11 @@ void TKivControl::PerformConfig(HWND Parent, bool Active, int X, int Y, bool Cen
   } catch (...) {
     FSuggestionsValid = false;
     FreeAndNil(gKivConfig);
-    throw;
+    // The active panel's error returns to the running saver; the regular run ends with it.
+    if (Active) throw;
+    ShowRunError();
+    KivDebugTerminate();
+    return;
   }
   FSuggestionsValid = false;
   FreeAndNil(gKivConfig);
@@ -373,7 +393,11 @@ void TKivControl::PerformChangePassword(HWND Parent) {
   KivDebug(tlMsg, "Perform change password");
   TClass Class = FFormPwordChange->GetMetaClass();
   if (!Class) {
-    DefaultChangePasswordDialog(Parent);
+    try {
+      DefaultChangePasswordDialog(Parent);
+    } catch (...) {
+      ShowRunError();
+    }
     KivDebugTerminate();
     return;
   }
@@ -389,7 +413,13 @@ void TKivControl::PerformChangePassword(HWND Parent) {
   }
   FillOwnedDialog(FSuggestions, Parent, kmPasswordChange, At, 0x3FFFFFFF, 0);
   bool Made = false;
-  RunOwnedDialog(Class, FSuggestionsValid, "change-password form", "FormPwordChange",
-                 FFormPwordChange, Made);
+  try {
+    RunOwnedDialog(Class, FSuggestionsValid, "change-password form", "FormPwordChange",
+                   FFormPwordChange, Made);
+  } catch (...) {
+    ShowRunError();  // the run ends whatever became of its dialog
+    KivDebugTerminate();
+    return;
+  }
   if (Made) KivDebugTerminate();
 }

@@ -56,6 +56,15 @@ private:
   bool FOpen = true;
 };
 
+// Takes the keyboard and mouse messages waiting in the thread's queue.
+void DropQueuedInput() {
+  MSG M;
+  while (PeekMessageA(&M, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+  }
+  while (PeekMessageA(&M, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+  }
+}
+
 // Timers owned by the form, at any depth of ownership, stopped and without their handler.
 void SilenceTimers(TComponent* Owner) {
   for (int I = 0; I < Owner->ComponentCount(); ++I) {
@@ -131,6 +140,8 @@ void TKivForm::Constructed() {
   FInWndProc = false;
   FReleased = false;
   FReleaseAtEnd = false;
+  FClosePosted = false;
+  FDialogDepth = 0;
   FPendingAction = kaNone;
   FMouseMovesToIgnore = 1;
   FKivMessage = RegisterWindowMessageA("Kivnest_msg");
@@ -157,6 +168,7 @@ void TKivForm::WndProc(TMessage& Message) {
     FStartCursor = CursorPos();
     FStartTick = GetTickCount();
     FIgnoreMouseUntil = FStartTick;
+    FClosePosted = false;  // nothing is posted to a window just made
   } else if ((Msg == WM_ACTIVATE || Msg == WM_ACTIVATEAPP || Msg == WM_NCACTIVATE) &&
              LOWORD(Message.WParam) == 0 && Full && !FInDialog && !IsCompactRun()) {
     FPendingAction = kaClose;
@@ -186,14 +198,21 @@ void TKivForm::WndProc(TMessage& Message) {
     DoDefault = false;
     KivDebug(tlMsg, "CM_RELEASE: will do it in a sec.");
     FReleased = true;
-    // Freed inside a call still running, the form would be used after its end: the release
-    // is carried out when the outermost call ends.
-    if (Scope.Nested()) FReleaseAtEnd = true;
+    // Carried out when the outermost call ends: freed inside a call still running, the form
+    // would be used after its end. Kept until then, so that a call that ends by an exception
+    // posts it again rather than leaving a released form that no input ends.
+    FReleaseAtEnd = true;
   } else if (FKivMessage != 0 && Msg == FKivMessage) {
     switch (Message.WParam & 0xFF) {
       case kaClose:
         KivDebug(tlMsg, "got the kaClose at last...");
+        FClosePosted = false;
         Close();
+        // A close asked for while the password prompt was open, and the input queued while it
+        // was asked (the rest of a key chord such as Alt+X), are the same request: the user
+        // has answered it.
+        if (FPendingAction == kaClose) FPendingAction = kaNone;
+        DropQueuedInput();
         break;
       case kaActiveConfig: {
         KivDebug(tlMsg, "got the kaActiveConfig at last...");
@@ -227,6 +246,7 @@ void TKivForm::WndProc(TMessage& Message) {
     case WM_RBUTTONDOWN:
     case WM_MOUSEMOVE:
     case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
     case WM_SYSCOMMAND:
     case WM_CLOSE:
     case WM_SETCURSOR:
@@ -303,7 +323,9 @@ bool TKivForm::CommonWndProc(HWND /*Wnd*/, TMessage& Message) {
       break;
     }
 
+    // The system keys (Alt, F10, Alt with another key) end the run like every other key.
     case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
       if (!Watching) break;
       if ((Message.WParam == VK_CONTROL || Message.WParam == VK_SHIFT ||
            Message.WParam == VK_SCROLL) &&
@@ -339,8 +361,12 @@ void TKivForm::GenKivAction(TMessage& /*Message*/) {}
 
 void TKivForm::DoKivAction() {
   if (FPendingAction == kaClose && !FInWndProc) {
-    KivDebug(tlMsg, "kaClose... posting message");
-    if (HandleAllocated()) PostMessageA(FHandle, FKivMessage, kaClose, 0);
+    // One close on its way is enough: the three messages of one loss of activation, or input
+    // that comes before the posted close arrives, ask for the same close.
+    if (!FClosePosted) {
+      KivDebug(tlMsg, "kaClose... posting message");
+      if (HandleAllocated()) FClosePosted = PostMessageA(FHandle, FKivMessage, kaClose, 0) != 0;
+    }
     FPendingAction = kaNone;
   }
   if (FPendingAction == kaActiveConfig && !FInWndProc) {
@@ -411,9 +437,15 @@ bool TKivForm::HandleChildMessageQuery(TWinControl* /*Control*/, HWND /*Wnd*/,
   return true;
 }
 
-void TKivForm::KivBeginDialog() { FInDialog = true; }
+// The brackets nest (a password check inside the active panel): the input rules rest until
+// the outermost one ends.
+void TKivForm::KivBeginDialog() {
+  ++FDialogDepth;
+  FInDialog = true;
+}
 
 void TKivForm::KivEndDialog() {
   FStartCursor = CursorPos();
-  FInDialog = false;
+  if (FDialogDepth > 0) --FDialogDepth;
+  FInDialog = FDialogDepth > 0;
 }

@@ -72,8 +72,12 @@ protected:
   TKivAction FPendingAction = kaNone;
   bool FReleased = false;
   UINT FKivMessage = 0;
-  // A release that arrived inside a call still running, carried out when the outermost ends.
+  // A release that arrived, carried out when the outermost call of WndProc ends.
   bool FReleaseAtEnd = false;
+  // A posted close has not arrived yet: further close requests are the same one.
+  bool FClosePosted = false;
+  // Dialog brackets open; FInDialog while there is one.
+  int FDialogDepth = 0;
 
 private:
   class TWndProcScope;

@@ -17,24 +17,34 @@ const bool Registered = [] {
 // makes none (the full-screen saver, the previews) does not wait for it to load and register
 // its classes. It stays loaded for the rest of the process. Libraries without
 // InitCommonControlsEx (before version 4.70) have InitCommonControls.
+// Without the library (or its classes) a common control would be made as a plain window: a
+// page control without tabs, track bars that do nothing. Each such control raises instead, so
+// the dialog fails with a clear error.
 void InitCommonControlsOnce() {
-  static const bool Done = [] {
+  static const DWORD Error = [] {
     typedef BOOL(WINAPI * TInitEx)(const INITCOMMONCONTROLSEX*);
     typedef void(WINAPI * TInit)();
     HMODULE Library = LoadLibraryA("COMCTL32.DLL");
-    if (!Library) return false;
+    if (!Library) return GetLastError() ? GetLastError() : DWORD(ERROR_MOD_NOT_FOUND);
     INITCOMMONCONTROLSEX I;
     I.dwSize = sizeof I;
     I.dwICC = ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_TAB_CLASSES | ICC_WIN95_CLASSES;
     TInitEx InitEx = reinterpret_cast<TInitEx>(
         reinterpret_cast<void*>(GetProcAddress(Library, "InitCommonControlsEx")));
-    if (InitEx && InitEx(&I)) return true;
-    if (TInit Init = reinterpret_cast<TInit>(
-            reinterpret_cast<void*>(GetProcAddress(Library, "InitCommonControls"))))
-      Init();
-    return true;
+    if (!InitEx || !InitEx(&I))
+      if (TInit Init = reinterpret_cast<TInit>(
+              reinterpret_cast<void*>(GetProcAddress(Library, "InitCommonControls"))))
+        Init();
+    WNDCLASSA Info;
+    for (const char* Class : {TRACKBAR_CLASSA, UPDOWN_CLASSA, WC_TABCONTROLA})
+      if (!GetClassInfoA(nullptr, Class, &Info)) return DWORD(ERROR_CLASS_DOES_NOT_EXIST);
+    return DWORD(0);
   }();
-  (void)Done;
+  if (Error)
+    throw EOSError(Format("The common controls library COMCTL32.DLL is not available (error %lu): "
+                          "track bars, up-down buttons and page controls cannot be made",
+                          static_cast<unsigned long>(Error)),
+                   Error);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 #include "stdctrls.h"
 
 // Registers the common-control window classes (once per process; the layer calls it before
-// making any of them).
+// making any of them). Raises EOSError when the library or its classes are not available.
 void InitCommonControlsOnce();
 
 KIV_ENUM(TTrackBarOrientation, trHorizontal, trVertical)

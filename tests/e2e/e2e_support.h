@@ -270,6 +270,16 @@ class TProcess {
   PROCESS_INFORMATION FInfo{};
 };
 
+// The full-screen window of a /s run: the process's visible window as wide as the screen.
+inline HWND FullScreenWindowOf(const TProcess& saver, DWORD ms = 10000) {
+  const int cx = GetSystemMetrics(SM_CXSCREEN);
+  return saver.Window([cx](HWND w) {
+    RECT r;
+    GetWindowRect(w, &r);
+    return r.left == 0 && r.right == cx;
+  }, ms);
+}
+
 // ---- the screen -----------------------------------------------------------------------------
 
 // The screen as 0x00RRGGBB pixels, row by row.

@@ -862,4 +862,42 @@ TEST_F(Run, PreviewIntoKivprevWithoutOneSaysWhyAndEnds) {
   EXPECT_EQ(FindTopLevel(Pid, "TKbSaverForm"), nullptr);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Runs whose dialog or form fails: the error is shown, and once it is dismissed the run ends
+
+struct FailCase {
+  const char* Name;
+  const char* Args;
+  const char* Var;
+  const char* Value;
+  const char* Error;  // the text of the error box
+};
+void PrintTo(const FailCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class FailingRun : public Run, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(FailingRun, ShowsItsErrorThenEnds) {
+  const FailCase& C = GetParam();
+  Env[C.Var] = C.Value;
+  const DWORD Pid = StartSaver(C.Args);
+  HWND Box = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (Box = FindTopLevel(Pid, "#32770")) != nullptr; }, 10000))
+      << ReadFile(Trace);
+  EXPECT_EQ(BoxText(Box), C.Error);
+  Pump(300);
+  EXPECT_EQ(WaitForSingleObject(Saver, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "waits for OK";
+  PostMessageA(Box, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(SaverEnded()) << "the run stays alive after its error" << ReadFile(Trace);
+  EXPECT_EQ(FindTopLevel(Pid, "TKbShowThrowForm"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flows, FailingRun,
+    ::testing::Values(FailCase{"ConfigWithoutResource", "", "KB_CONFIG", "TKbBareDialog",
+                               "Resource TKBBAREDIALOG not found"},
+                      FailCase{"ChangeWithoutResource", "/a", "KB_CHANGE", "TKbBareDialog",
+                               "Resource TKBBAREDIALOG not found"},
+                      FailCase{"FullFormNotShown", "/s", "KB_FULL", "TKbShowThrowForm",
+                               "kb form cannot be shown"}));
+
 }  // namespace

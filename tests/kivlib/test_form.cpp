@@ -14,6 +14,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -60,14 +63,26 @@ public:
       Abort();
     }
   }
-  // The password dialog's answer is scripted; the user moves the mouse while it is up.
+  // The password dialog's answer is scripted; the user moves the mouse while it is up, and
+  // what the test gives runs while it is up.
   int VerifyCalls = 0;
   bool VerifyAnswer = true;
   POINT MoveDuringDialog{-1, -1};
+  std::function<void(TKaFullForm*)> DuringVerify;
   bool VerifyPassword() override {
     ++VerifyCalls;
     if (MoveDuringDialog.x >= 0) KaMoveTo(MoveDuringDialog.x, MoveDuringDialog.y);
+    if (DuringVerify) DuringVerify(this);
     return TKivForm::VerifyPassword() && VerifyAnswer;
+  }
+  // The input rules of a descendant that fail on the release message.
+  int ReleaseFailures = 0;
+  bool CommonWndProc(HWND Wnd, TMessage& Message) override {
+    if (Message.Msg == CM_RELEASE && ReleaseFailures > 0) {
+      --ReleaseFailures;
+      throw Exception("release refused");
+    }
+    return TKivForm::CommonWndProc(Wnd, Message);
   }
 };
 
@@ -441,8 +456,8 @@ TEST_F(FullRun, NtFamilyNeverAsksForThePassword) {
 }
 
 // The 9x family is set per executable before a process starts: a second run of this program
-// takes the scenario below.
-TEST(Form9x, AsksOnlyAfterTheDelay) {
+// takes the case of Form9xChild that the filter names, each case in a process of its own.
+void RunAs9x(const char* Filter) {
   char Exe[MAX_PATH];
   GetModuleFileNameA(nullptr, Exe, sizeof Exe);
   const char* Base = strrchr(Exe, '\\') ? strrchr(Exe, '\\') + 1 : Exe;
@@ -454,7 +469,7 @@ TEST(Form9x, AsksOnlyAfterTheDelay) {
   RegSetValueExA(K, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>("win98"), 6);
   RegCloseKey(K);
   SetEnvironmentVariableA("KA_9X_CHILD", "1");
-  std::string Cmd = std::string("\"") + Exe + "\" --gtest_filter=Form9xChild.*";
+  std::string Cmd = std::string("\"") + Exe + "\" --gtest_filter=" + Filter;
   STARTUPINFOA Si{};
   Si.cb = sizeof Si;
   PROCESS_INFORMATION Pi{};
@@ -471,10 +486,12 @@ TEST(Form9x, AsksOnlyAfterTheDelay) {
   EXPECT_EQ(Code, 0u);
 }
 
+TEST(Form9x, AsksOnlyAfterTheDelay) { RunAs9x("Form9xChild.Scenario"); }
+
 class Form9xChild : public FullRun {
 protected:
   void SetUp() override {
-    if (!getenv("KA_9X_CHILD")) GTEST_SKIP() << "run by Form9x.AsksOnlyAfterTheDelay";
+    if (!getenv("KA_9X_CHILD")) GTEST_SKIP() << "run by a Form9x case, in a process of its own";
     FullRun::SetUp();
   }
 };
@@ -636,6 +653,141 @@ TEST(FormEnd, NoTimerOfTheFormTicksWhileItIsDestroyed) {
   EXPECT_GE(GetTickCount() - Begin, 300u) << "the trace window was up modally";
   EXPECT_TRUE(gDerivedGone);
   EXPECT_EQ(gTicksAfterEnd, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// System keys, nested dialog brackets, a release whose message fails, one close per request
+
+// A key pressed while others are held, all released afterwards.
+void KaChord(std::initializer_list<WORD> Held, WORD Vk) {
+  std::vector<INPUT> In;
+  auto Key = [&](WORD K, bool Up) {
+    INPUT I{};
+    I.type = INPUT_KEYBOARD;
+    I.ki.wVk = K;
+    I.ki.dwFlags = Up ? KEYEVENTF_KEYUP : 0;
+    In.push_back(I);
+  };
+  for (WORD H : Held) Key(H, false);
+  Key(Vk, false);
+  Key(Vk, true);
+  for (auto H = std::rbegin(Held); H != std::rend(Held); ++H) Key(*H, true);
+  SendInput(static_cast<UINT>(In.size()), In.data(), sizeof(INPUT));
+}
+
+// The system keys arrive as WM_SYSKEYDOWN: they end the run like any other key.
+INSTANTIATE_TEST_SUITE_P(
+    SystemKeys, FullInput,
+    ::testing::Values(InputCase{"Alt", [] { KaKey(VK_MENU); }, "Full key down: closing..."},
+                      InputCase{"F10", [] { KaKey(VK_F10); }, "Full key down: closing..."},
+                      InputCase{"AltLetter", [] { KaChord({VK_MENU}, 'Q'); },
+                                "Full key down: closing..."},
+                      InputCase{"AltF4", [] { KaChord({VK_MENU}, VK_F4); },
+                                "Full key down: closing..."}));
+
+// With the active configuration available, Alt still ends the run; only Ctrl, Shift and
+// Scroll Lock ask for the panel.
+TEST_F(FullRun, AltEndsTheRunWhereCtrlOpensThePanel) {
+  RegisterClass(TKaPanelDialog::StaticClass());
+  C->FormActiveConfig()->SetFormClassName("TKaPanelDialog");
+  KaSysValues::Put(svActiveConfig, 1);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  KaKey(VK_MENU);
+  ExpectClosed();  // the panel would have kept the run
+}
+
+// A system key on a watched child that has the focus ends the run as on the form.
+TEST_F(FullRun, AltOnAFocusedWatchedChildEndsTheRun) {
+  Start([](TKaFullForm* Form) {
+    gButton = Create<TButton>(Form);
+    gButton->SetName("Button1");
+    gButton->SetBounds(20, 20, 120, 40);
+    gButton->SetParent(Form);
+  });
+  ASSERT_TRUE(Alive());
+  SetFocus(gButton->Handle());
+  ASSERT_EQ(GetFocus(), gButton->Handle());
+  KaKey(VK_MENU);
+  ExpectClosed();
+}
+
+// A dialog bracket opened inside another (the password check inside the active panel) ends
+// only its own: the input rules and the hidden cursor rest until the outer one ends too.
+TEST_F(FullRun, NestedDialogBracketsRestTheRulesUntilTheOutermostEnds) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  F->KivBeginDialog();
+  F->KivBeginDialog();
+  F->KivEndDialog();
+  EXPECT_TRUE(F->InDialog());
+  KaClick(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+  ExpectStays();
+  EXPECT_EQ(F->PendingAction(), kaNone);
+  F->KivEndDialog();
+  EXPECT_FALSE(F->InDialog());
+  F->KivEndDialog();  // one end too many leaves no bracket open below zero
+  F->KivBeginDialog();
+  EXPECT_TRUE(F->InDialog());
+  F->KivEndDialog();
+  EXPECT_FALSE(F->InDialog());
+  KaKey('Q');
+  ExpectClosed();
+}
+
+// The release message's own handling fails after the release was seen: the release is still
+// carried out, and the run ends.
+TEST_F(FullRun, AReleaseWhoseMessageFailsIsStillCarriedOut) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  F->ReleaseFailures = 1;
+  KaClick(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(KaPump(1500, [this] { return Errors.Caught > 0; })) << KaReadFile(Log);
+  EXPECT_EQ(Errors.Last, "release refused");
+  ExpectClosed();
+}
+
+// On the 9x family, past the delay: one loss of activation (three activation messages) is
+// one close and one password prompt; so is a close asked for while that prompt is up, and a
+// key chord. After a refusal the next input asks again.
+TEST(Form9x, OneRequestAsksOnce) { RunAs9x("Form9xChild.OneRequestAsksOnce"); }
+
+TEST_F(Form9xChild, OneRequestAsksOnce) {
+  ASSERT_NE(GetVersion() & 0x80000000u, 0u) << "not the 9x family";
+  KaSysValues::Put(svUsePassword, 1);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  F->VerifyAnswer = false;
+
+  HWND Other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                               nullptr, nullptr, nullptr);
+  SetForegroundWindow(Other);
+  KaPump(600);
+  EXPECT_EQ(F->VerifyCalls, 1) << KaReadFile(Log);
+  ASSERT_TRUE(Alive()) << "the refused password keeps the run";
+
+  SetForegroundWindow(F->Handle());
+  DestroyWindow(Other);
+  KaPump(200);
+  F->DuringVerify = [](TKaFullForm* Form) {
+    Form->DuringVerify = nullptr;
+    PostMessageA(Form->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    KaPump(200);
+  };
+  const int Before = F->VerifyCalls;
+  KaKey('Q');
+  KaPump(600);
+  EXPECT_EQ(F->VerifyCalls, Before + 1) << KaReadFile(Log);
+  ASSERT_TRUE(Alive());
+
+  // Alt+X: the X comes while the first prompt is being asked, the same request.
+  const int BeforeChord = F->VerifyCalls;
+  KaChord({VK_MENU}, 'X');
+  KaPump(600);
+  EXPECT_EQ(F->VerifyCalls, BeforeChord + 1) << KaReadFile(Log);
+  ASSERT_TRUE(Alive());
+
+  F->VerifyAnswer = true;
+  KaKey('Q');
+  KaPump(1500, [this] { return !Alive(); });
+  EXPECT_FALSE(Alive()) << "the next input asks again";
+  if (!Alive()) F = nullptr;
 }
 
 }  // namespace

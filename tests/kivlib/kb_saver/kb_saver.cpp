@@ -1,5 +1,6 @@
 // A small saver program for the run-flow tests: a data module with the control, a saver form,
-// a dialog, a form of the wrong base and a form whose creation fails. The environment picks the
+// a dialog, a form of the wrong base, a form whose creation fails, a form that cannot be shown
+// and a dialog without its form resource. The environment picks the
 // run's settings so that one program serves every case:
 //   KB_LEVEL  the debug level (0 dlCompact .. 3 dlRelease)
 //   KB_LOG    the trace file (the threshold becomes tlMsg)
@@ -63,6 +64,21 @@ protected:
 KIV_BEGIN_CLASS(TKbThrowForm, TKivForm)
 KIV_END_CLASS
 
+// A saver form whose showing fails (an OnShow that raises).
+class TKbShowThrowForm : public TKivForm {
+  KIV_CLASS(TKbShowThrowForm)
+public:
+  explicit TKbShowThrowForm(TComponent* AOwner) : TKivForm(AOwner) {}
+  TKbShowThrowForm(TComponent* AOwner, int Dummy) : TKivForm(AOwner, Dummy) {}
+  ~TKbShowThrowForm() override { KivDebug(tlMsg, "kb form destroyed"); }
+
+protected:
+  void DoShow() override { throw Exception("kb form cannot be shown"); }
+};
+
+KIV_BEGIN_CLASS(TKbShowThrowForm, TKivForm)
+KIV_END_CLASS
+
 class TKbDialog : public TKivDialog {
   KIV_CLASS(TKbDialog)
 public:
@@ -78,6 +94,17 @@ protected:
 };
 
 KIV_BEGIN_CLASS(TKbDialog, TKivDialog)
+KIV_END_CLASS
+
+// A dialog class that has no form resource: its creation fails with "Resource ... not found".
+class TKbBareDialog : public TKivDialog {
+  KIV_CLASS(TKbBareDialog)
+public:
+  explicit TKbBareDialog(TComponent* AOwner) : TKivDialog(AOwner) {}
+  TKbBareDialog(TComponent* AOwner, int Dummy) : TKivDialog(AOwner, Dummy) {}
+};
+
+KIV_BEGIN_CLASS(TKbBareDialog, TKivDialog)
 KIV_END_CLASS
 
 class TKbPlainForm : public TForm {
@@ -99,6 +126,8 @@ struct TRegisterFormClasses {
     RegisterClass(TKbSaverForm::StaticClass());
     RegisterClass(TKbThrowForm::StaticClass());
     RegisterClass(TKbDialog::StaticClass());
+    RegisterClass(TKbShowThrowForm::StaticClass());
+    RegisterClass(TKbBareDialog::StaticClass());
     RegisterClass(TKbPlainForm::StaticClass());
   }
 } RegisterFormClasses;

@@ -1,0 +1,9 @@
+object KbShowThrowForm: TKbShowThrowForm
+  Left = 0
+  Top = 0
+  Width = 320
+  Height = 240
+  BorderStyle = bsNone
+  Caption = 'KbSaver'
+  Color = clBlack
+end
