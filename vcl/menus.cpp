@@ -204,7 +204,32 @@ KIV_BEGIN_CLASS(TPopupMenu, TMenu)
   KIV_PROP(OnPopup, OnPopup, OnPopup)
 KIV_END_CLASS
 
+// A Popup under way; the menu's destructor marks every one of them freed.
+struct TPopupMenu::TShowing {
+  TShowing* Outer;
+  bool Freed = false;
+};
+
 TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
+
+TPopupMenu::~TPopupMenu() {
+  if (!FShowing) return;
+  for (TShowing* S = FShowing; S; S = S->Outer) S->Freed = true;
+  // Items owned elsewhere outlive the menu: they must not reach its menu handles.
+  ForgetMenus(Items(), [](TMenuItem* I) { I->FMenu = nullptr; });
+  EndMenu();
+}
+
+void TPopupMenu::SetPopupComponent(TComponent* Value) {
+  FPopupComponent = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
+void TPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
+  TMenu::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent && AComponent == FPopupComponent)
+    FPopupComponent = nullptr;
+}
 
 void TPopupMenu::Popup(int X, int Y) {
   if (OnPopup) OnPopup(this);
@@ -216,9 +241,14 @@ void TPopupMenu::Popup(int X, int Y) {
   Root->AppendTo(Menu);
   UINT Flags = TPM_RIGHTBUTTON;
   Flags |= FAlignment == paRight ? TPM_RIGHTALIGN : FAlignment == paCenter ? TPM_CENTERALIGN : TPM_LEFTALIGN;
+  TShowing Showing{FShowing};
+  FShowing = &Showing;
   // The owner is the hidden popup list, which is never activated: the form under the menu
   // stays the active window.
   TrackPopupMenu(Menu, Flags, X, Y, 0, Owner, nullptr);
-  ForgetMenus(Root, [](TMenuItem* I) { I->FMenu = nullptr; });
+  if (!Showing.Freed) {
+    FShowing = Showing.Outer;
+    ForgetMenus(Root, [](TMenuItem* I) { I->FMenu = nullptr; });
+  }
   DestroyMenu(Menu);
 }
