@@ -1,7 +1,9 @@
 // Popup menus and their items.
 #include "menus.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -204,20 +206,46 @@ KIV_BEGIN_CLASS(TPopupMenu, TMenu)
   KIV_PROP(OnPopup, OnPopup, OnPopup)
 KIV_END_CLASS
 
-// A Popup under way; the menu's destructor marks every one of them freed.
-struct TPopupMenu::TShowing {
-  TShowing* Outer;
+namespace {
+
+// A Popup under way. The destructor of its menu marks it freed, and Popup then lets it be.
+struct TShowing {
+  TPopupMenu* Menu;
+  bool Tracking = false;  // inside TrackPopupMenu
   bool Freed = false;
 };
+
+std::vector<TShowing*>& Showings() {
+  static std::vector<TShowing*>* V = new std::vector<TShowing*>();
+  return *V;
+}
+
+struct TShowingScope {
+  TShowing S;
+  explicit TShowingScope(TPopupMenu* Menu) : S{Menu} { Showings().push_back(&S); }
+  ~TShowingScope() {
+    std::vector<TShowing*>& V = Showings();
+    V.erase(std::find(V.begin(), V.end(), &S));
+  }
+};
+
+}  // namespace
 
 TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
 
 TPopupMenu::~TPopupMenu() {
-  if (!FShowing) return;
-  for (TShowing* S = FShowing; S; S = S->Outer) S->Freed = true;
+  bool Shown = false, Tracking = false;
+  for (TShowing* S : Showings()) {
+    if (S->Menu != this) continue;
+    S->Freed = Shown = true;
+    Tracking = Tracking || S->Tracking;
+  }
+  if (!Shown) return;
   // Items owned elsewhere outlive the menu: they must not reach its menu handles.
   ForgetMenus(Items(), [](TMenuItem* I) { I->FMenu = nullptr; });
-  EndMenu();
+  // The popup list owns the menu: its default answer to WM_CANCELMODE ends the menu's loop
+  // (where EndMenu is not to be had, on the oldest systems).
+  if (Tracking) SendMessageA(PopupListWindow(), WM_CANCELMODE, 0, 0);
 }
 
 void TPopupMenu::SetPopupComponent(TComponent* Value) {
@@ -232,7 +260,10 @@ void TPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TPopupMenu::Popup(int X, int Y) {
+  TShowingScope Scope(this);
+  TShowing& Showing = Scope.S;
   if (OnPopup) OnPopup(this);
+  if (Showing.Freed) return;
   HWND Owner = PopupListWindow();
   HMENU Menu = CreatePopupMenu();
   if (!Menu) return;
@@ -241,14 +272,10 @@ void TPopupMenu::Popup(int X, int Y) {
   Root->AppendTo(Menu);
   UINT Flags = TPM_RIGHTBUTTON;
   Flags |= FAlignment == paRight ? TPM_RIGHTALIGN : FAlignment == paCenter ? TPM_CENTERALIGN : TPM_LEFTALIGN;
-  TShowing Showing{FShowing};
-  FShowing = &Showing;
   // The owner is the hidden popup list, which is never activated: the form under the menu
   // stays the active window.
+  Showing.Tracking = true;
   TrackPopupMenu(Menu, Flags, X, Y, 0, Owner, nullptr);
-  if (!Showing.Freed) {
-    FShowing = Showing.Outer;
-    ForgetMenus(Root, [](TMenuItem* I) { I->FMenu = nullptr; });
-  }
+  if (!Showing.Freed) ForgetMenus(Root, [](TMenuItem* I) { I->FMenu = nullptr; });
   DestroyMenu(Menu);
 }

@@ -93,11 +93,9 @@ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-  struct TShowing;
   TPopupAlignment FAlignment = paLeft;
   bool FAutoPopup = true;
   TComponent* FPopupComponent = nullptr;
-  TShowing* FShowing = nullptr;  // the innermost Popup under way, if any
 };
 
 // The hidden window that owns every popup and receives the chosen commands.

@@ -126,8 +126,8 @@ bool MenuShown() {
   return W && IsWindowVisible(W);
 }
 
-// Runs Action from a timer inside the menu's loop once the menu shows. A menu still shown a
-// while after it is closed with Escape, and said.
+// Runs Action from a timer inside the menu's loop once the menu shows (or when Now is called).
+// A menu still shown a while after it is closed with Escape, and said.
 struct TInMenu {
   std::function<void()> Action;
   Owned<TTimer> Timer{new TTimer(nullptr)};
@@ -137,12 +137,15 @@ struct TInMenu {
     Timer->SetInterval(10);
     Timer->SetOnTimer(MakeMethod<&TInMenu::Tick>(this));
   }
+  void Now(TObject*) {
+    Done = true;
+    Ticks = 0;
+    Action();
+  }
   void Tick(TObject*) {
     ++Ticks;
     if (!Done && MenuShown()) {
-      Done = true;
-      Ticks = 0;
-      Action();
+      Now(nullptr);
     } else if ((Done && Ticks == 30 && MenuShown()) || (!Done && Ticks == 300)) {
       StillShown = Done;
       SendKey(VK_ESCAPE);
@@ -164,11 +167,13 @@ TEST_F(InputForm, AMenuFreedWhileItShowsClosesAndIsNotTouchedAgain) {
     const char* Name;
     bool FreeForm;      // the menu's owner goes, and the menu with it
     bool ItemsOfForm;   // the items are the form's, else the menu's
+    bool InOnPopup;     // freed by OnPopup, before the menu shows
   };
   const Case Cases[] = {
-      {"the menu, its items the form's", false, true},
-      {"the menu with its own items", false, false},
-      {"the form that owns the menu", true, true},
+      {"the menu, its items the form's", false, true, false},
+      {"the menu with its own items", false, false, false},
+      {"the form that owns the menu", true, true, false},
+      {"the menu, in OnPopup", false, false, true},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -189,6 +194,7 @@ TEST_F(InputForm, AMenuFreedWhileItShowsClosesAndIsNotTouchedAgain) {
         Form->FormMenu = nullptr;
       }
     });
+    if (C.InOnPopup) Menu->OnPopup = MakeMethod<&TInMenu::Now>(&In);
     const TPoint At = CentreOf(Form->Edit1);
     Menu->Popup(At.X, At.Y);
     ASSERT_TRUE(In.Done) << "the menu never showed";
