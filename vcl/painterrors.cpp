@@ -11,8 +11,14 @@
 
 namespace {
 
-const char* const FailedProp = "KivLayerPaintFailed";  // on a window whose error was shown
 constexpr UINT WM_SHOWERRORS = WM_APP + 1;
+
+// The property of a window whose paint error was shown. An integer atom: a property by that
+// name takes no reference a window gone without removing it would keep.
+LPCSTR FailedProp() {
+  static const ATOM Atom = GlobalAddAtomA("KivLayerPaintFailed");
+  return MAKEINTATOM(Atom);
+}
 
 struct TPaintErrors {
   struct TPending {
@@ -86,7 +92,13 @@ void HandleMessageException(TWinControl* Control, const TMessage& Message) noexc
   }
   const std::exception_ptr Error = std::current_exception();
   try {
-    if (GetPropA(Wnd, FailedProp)) {
+    try {
+      std::rethrow_exception(Error);
+    } catch (EAbort&) {
+      return;  // silent, as everywhere
+    } catch (...) {
+    }
+    if (GetPropA(Wnd, FailedProp())) {
       Trace(Error);
       return;
     }
@@ -94,7 +106,7 @@ void HandleMessageException(TWinControl* Control, const TMessage& Message) noexc
     if (!P.Window || !IsWindow(P.Window))
       P.Window = AllocateHWnd(TWndMethod::Bind<&TPaintErrors::WndProc>(&P));
     P.Pending.push_back({Wnd, Error});
-    SetPropA(Wnd, FailedProp, reinterpret_cast<HANDLE>(1));
+    SetPropA(Wnd, FailedProp(), reinterpret_cast<HANDLE>(1));
     PostMessageA(P.Window, WM_SHOWERRORS, 0, 0);
   } catch (...) {
     HandleCallbackException(Control);
