@@ -20,7 +20,7 @@ struct alignas(8) THeader {
   THeader* Next;
   size_t Size;
   unsigned Magic;
-  unsigned Array;  // from new[]: must go to delete[] (not checked, kept for a debugger)
+  unsigned Pad;
 };
 
 struct TQuarantine {
@@ -58,19 +58,18 @@ void Check(THeader* H) {
   }
 }
 
-void* Allocate(size_t Size, bool Array) {
+void* Allocate(size_t Size) {
   THeader* H = static_cast<THeader*>(std::malloc(sizeof(THeader) + (Size ? Size : 1)));
   if (!H) return nullptr;
   H->Next = nullptr;
   H->Size = Size;
   H->Magic = LiveMagic;
-  H->Array = Array;
   return Body(H);
 }
 
-void* AllocateOrThrow(size_t Size, bool Array) {
+void* AllocateOrThrow(size_t Size) {
   for (;;) {
-    if (void* P = Allocate(Size, Array)) return P;
+    if (void* P = Allocate(Size)) return P;
     std::new_handler Handler = std::get_new_handler();
     if (!Handler) throw std::bad_alloc();
     Handler();
@@ -81,7 +80,8 @@ void Release(void* P) {
   if (!P) return;
   THeader* H = static_cast<THeader*>(P) - 1;
   if (H->Magic != LiveMagic) {
-    // Freed again (or never ours): counted, and left alone rather than corrupt the heap.
+    // Deleted again (or never ours): left alone rather than corrupt the heap, and counted
+    // with the writes.
     if (H->Magic == FreedMagic || H->Magic == WrittenMagic) InterlockedIncrement(&gAgain);
     return;
   }
@@ -119,17 +119,15 @@ bool IsFreed(const void* P) {
 int WritesAfterFree() {
   TLock Lock;
   for (THeader* H = gQuarantine.First; H; H = H->Next) Check(H);
-  return gQuarantine.Written;
+  return gQuarantine.Written + static_cast<int>(gAgain);
 }
-
-int FreedAgain() { return static_cast<int>(gAgain); }
 
 }  // namespace freedmem
 
-void* operator new(size_t Size) { return AllocateOrThrow(Size, false); }
-void* operator new[](size_t Size) { return AllocateOrThrow(Size, true); }
-void* operator new(size_t Size, const std::nothrow_t&) noexcept { return Allocate(Size, false); }
-void* operator new[](size_t Size, const std::nothrow_t&) noexcept { return Allocate(Size, true); }
+void* operator new(size_t Size) { return AllocateOrThrow(Size); }
+void* operator new[](size_t Size) { return AllocateOrThrow(Size); }
+void* operator new(size_t Size, const std::nothrow_t&) noexcept { return Allocate(Size); }
+void* operator new[](size_t Size, const std::nothrow_t&) noexcept { return Allocate(Size); }
 void operator delete(void* P) noexcept { Release(P); }
 void operator delete[](void* P) noexcept { Release(P); }
 void operator delete(void* P, size_t) noexcept { Release(P); }
