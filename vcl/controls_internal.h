@@ -6,6 +6,7 @@
 class TObject;
 class TControl;
 class TWinControl;
+struct TMessage;
 
 // The window procedure of every layer window.
 LRESULT CALLBACK KivLayerWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
@@ -20,6 +21,9 @@ extern thread_local TWinControl* gCreationControl;
 void FreeDeviceContextsOf(HWND Wnd);
 // Hands the exception being caught to the application (or the installed handler).
 void HandleCallbackException(TObject* Sender) noexcept;
+// The same for an exception caught in Control's window procedure, save that the error of a
+// paint or draw message is shown after the paint, once per window (painterrors.cpp).
+void HandleMessageException(TWinControl* Control, const TMessage& Message) noexcept;
 // Counts nested window callbacks; the outermost one lets the canvases' window DCs go.
 struct TCallbackScope {
   TCallbackScope();

@@ -2,7 +2,9 @@
 // each move there finds the control under the pointer and asks it through CM_DRAG whether it
 // takes the drop, and shows the source's DragCursor over a control that does, crNoDrop over
 // any other. The button going up drops; Escape (which the message loop sends to the capture
-// window as CN_KEYDOWN) and a lost capture cancel. OnEndDrag tells the source where it went.
+// window as CN_KEYDOWN) and a lost capture cancel. OnEndDrag tells the source where it went:
+// always, unless the source is freed (a drop that raises ends with no target, and its error
+// goes on). A drag cancelled, or whose control is freed, in OnStartDrag ends there.
 #include <cstdlib>
 #include <exception>
 
@@ -93,6 +95,21 @@ void TControl::BeginDrag(bool Immediate, int Threshold) {
     gDrag = nullptr;
     delete S;
     throw;
+  }
+  if (S->Cancelling) {
+    // Ended in OnStartDrag (cancelled, or this control freed): nothing of it is touched.
+    const bool Heard = !S->SourceGone;
+    TDragObject* O = S->Object;
+    gDrag = nullptr;
+    delete S;
+    if (!Heard) return;
+    POINT P;
+    GetCursorPos(&P);
+    if (O)
+      O->Finished(nullptr, P.x, P.y, false);
+    else
+      DoEndDrag(nullptr, P.x, P.y);
+    return;
   }
   if (!S->Object) {
     S->Object = new TDragControlObject(this);
@@ -216,8 +233,9 @@ void TDragSession::DragTo(const TPoint& Pos) {
 }
 
 void TDragSession::Done(bool Drop) {
-  if (gDrag != this || Cancelling || !Window) return;  // not yet under way: OnStartDrag runs
+  if (gDrag != this || Cancelling) return;
   Cancelling = true;
+  if (!Window) return;  // OnStartDrag runs: BeginDrag ends the drag when it returns
   if (GetCapture() == Window) ReleaseCapture();
   TControl* Target = Object->DragTarget();
   const TPoint TargetPos =
@@ -236,12 +254,13 @@ void TDragSession::Done(bool Drop) {
   } catch (...) {
     Failure = std::current_exception();
   }
+  Target = Object->DragTarget();  // a target freed by its drop handler is gone
   gDrag = nullptr;
   ::SetCursor(SavedCursor);
   DeallocateHWnd(Window);
   TDragObject* O = Object;
   const bool Own = OwnObject;
-  const bool Heard = !SourceGone && !Failure;
+  const bool Heard = !SourceGone;
   delete this;
   struct TFree {
     TDragObject* O;
@@ -250,6 +269,18 @@ void TDragSession::Done(bool Drop) {
       if (Own) TObject::Free(O);
     }
   } Free{O, Own};
-  if (Failure) std::rethrow_exception(Failure);
-  if (Heard) O->Finished(Accepted ? Target : nullptr, TargetPos.X, TargetPos.Y, Accepted);
+  if (!Failure) {
+    if (Heard) O->Finished(Accepted ? Target : nullptr, TargetPos.X, TargetPos.Y, Accepted);
+    return;
+  }
+  // A failed drop still ends the drag for the source, with no target; then its error goes on
+  // (and one of OnEndDrag goes to the application, not to lose it).
+  if (Heard) {
+    try {
+      O->Finished(nullptr, TargetPos.X, TargetPos.Y, false);
+    } catch (...) {
+      LayerDetail::HandleCallbackException(nullptr);
+    }
+  }
+  std::rethrow_exception(Failure);
 }

@@ -1,7 +1,9 @@
 // Popup menus and their items.
 #include "menus.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -204,10 +206,64 @@ KIV_BEGIN_CLASS(TPopupMenu, TMenu)
   KIV_PROP(OnPopup, OnPopup, OnPopup)
 KIV_END_CLASS
 
+namespace {
+
+// A Popup under way. The destructor of its menu marks it freed, and Popup then lets it be.
+struct TShowing {
+  TPopupMenu* Menu;
+  bool Tracking = false;  // inside TrackPopupMenu
+  bool Freed = false;
+};
+
+std::vector<TShowing*>& Showings() {
+  static std::vector<TShowing*>* V = new std::vector<TShowing*>();
+  return *V;
+}
+
+struct TShowingScope {
+  TShowing S;
+  explicit TShowingScope(TPopupMenu* Menu) : S{Menu} { Showings().push_back(&S); }
+  ~TShowingScope() {
+    std::vector<TShowing*>& V = Showings();
+    V.erase(std::find(V.begin(), V.end(), &S));
+  }
+};
+
+}  // namespace
+
 TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
 
+TPopupMenu::~TPopupMenu() {
+  bool Shown = false, Tracking = false;
+  for (TShowing* S : Showings()) {
+    if (S->Menu != this) continue;
+    S->Freed = Shown = true;
+    Tracking = Tracking || S->Tracking;
+  }
+  if (!Shown) return;
+  // Items owned elsewhere outlive the menu: they must not reach its menu handles.
+  ForgetMenus(Items(), [](TMenuItem* I) { I->FMenu = nullptr; });
+  // The popup list owns the menu: its default answer to WM_CANCELMODE ends the menu's loop
+  // (where EndMenu is not to be had, on the oldest systems).
+  if (Tracking) SendMessageA(PopupListWindow(), WM_CANCELMODE, 0, 0);
+}
+
+void TPopupMenu::SetPopupComponent(TComponent* Value) {
+  FPopupComponent = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
+void TPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
+  TMenu::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent && AComponent == FPopupComponent)
+    FPopupComponent = nullptr;
+}
+
 void TPopupMenu::Popup(int X, int Y) {
+  TShowingScope Scope(this);
+  TShowing& Showing = Scope.S;
   if (OnPopup) OnPopup(this);
+  if (Showing.Freed) return;
   HWND Owner = PopupListWindow();
   HMENU Menu = CreatePopupMenu();
   if (!Menu) return;
@@ -218,7 +274,8 @@ void TPopupMenu::Popup(int X, int Y) {
   Flags |= FAlignment == paRight ? TPM_RIGHTALIGN : FAlignment == paCenter ? TPM_CENTERALIGN : TPM_LEFTALIGN;
   // The owner is the hidden popup list, which is never activated: the form under the menu
   // stays the active window.
+  Showing.Tracking = true;
   TrackPopupMenu(Menu, Flags, X, Y, 0, Owner, nullptr);
-  ForgetMenus(Root, [](TMenuItem* I) { I->FMenu = nullptr; });
+  if (!Showing.Freed) ForgetMenus(Root, [](TMenuItem* I) { I->FMenu = nullptr; });
   DestroyMenu(Menu);
 }

@@ -71,20 +71,26 @@ KIV_ENUM(TPopupAlignment, paLeft, paRight, paCenter)
 
 // Popup(X, Y) (screen coordinates) shows the menu with TrackPopupMenu, owned by a hidden
 // window of the layer; the chosen command arrives there posted, and runs the item's Click
-// when the message loop (ProcessMessages, for instance) delivers it.
+// when the message loop (ProcessMessages, for instance) delivers it. A menu freed while it
+// shows (by a handler run inside its loop, or with its owner) closes, and Popup returns
+// without touching it. PopupComponent forgets a component that is freed.
 class TPopupMenu : public TMenu {
   KIV_CLASS(TPopupMenu)
 public:
   explicit TPopupMenu(TComponent* AOwner);
+  ~TPopupMenu() override;
   virtual void Popup(int X, int Y);
   TPopupAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TPopupAlignment Value) { FAlignment = Value; }
   bool AutoPopup() const { return FAutoPopup; }
   void SetAutoPopup(bool Value) { FAutoPopup = Value; }
   TComponent* PopupComponent() const { return FPopupComponent; }
-  void SetPopupComponent(TComponent* Value) { FPopupComponent = Value; }
+  void SetPopupComponent(TComponent* Value);
 
   TNotifyEvent OnPopup;
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
   TPopupAlignment FAlignment = paLeft;

@@ -398,7 +398,7 @@ void TWinControl::MainWndProc(TMessage& Message) {
   try {
     WindowProc(Message);
   } catch (...) {
-    HandleCallbackException(this);
+    HandleMessageException(this, Message);
   }
 }
 

@@ -2,6 +2,8 @@
 // pointer, the drag cursor over accepting and refusing targets, the drop, Escape.
 #include "input_test_form.h"
 
+#include "freed_memory.h"
+
 using namespace inputtest;
 
 namespace {
@@ -173,4 +175,144 @@ TEST_F(Dragging, AnAutomaticLabelIsDraggedFromItsParentsWindow) {
   EXPECT_EQ(Drop->Other, Form->Label1);
   EXPECT_EQ(Form->Last("EndDrag")->Sender, Form->Label1);
   EXPECT_EQ(Form->Last("EndDrag")->Other, Form->Panel1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handlers that free the controls of the drag, or raise. Freed blocks are filled and kept
+// (freed_memory.h): a control freed meanwhile is seen as freed wherever it is handed on.
+namespace {
+
+struct TDropHandler {
+  TInputTestForm* Form;
+  bool Raise;
+  int Dropped = 0;
+  void Drop(TObject* Sender, TObject* Source, int X, int Y) {
+    Form->AnyDragDrop(Sender, Source, X, Y);
+    ++Dropped;
+    if (Raise) throw Exception("The drop failed");
+    TObject::Free(Sender);
+    Form->Panel1 = nullptr;
+  }
+};
+
+// What the application's exception handling is given, and how many ends of drags had been
+// heard by then.
+struct TErrors {
+  TInputTestForm* Form;
+  std::vector<std::string> Messages;
+  std::vector<int> EndsBefore;
+  TExceptionEvent Saved = Application->OnException;
+  explicit TErrors(TInputTestForm* AForm) : Form(AForm) {
+    Application->OnException = TExceptionEvent::Bind<&TErrors::Catch>(this);
+  }
+  ~TErrors() { Application->OnException = Saved; }
+  void Catch(TObject*, Exception* E) {
+    Messages.push_back(E->Message);
+    EndsBefore.push_back(Form->Count("EndDrag"));
+  }
+};
+
+}  // namespace
+
+TEST_F(Dragging, ADropHandlerThatFreesItsTargetOrRaisesStillEndsTheDragWithoutATarget) {
+  struct Case {
+    const char* Name;
+    bool Raise;  // else the handler frees its target
+  };
+  const Case Cases[] = {{"the target freed", false}, {"the drop raising", true}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TObject::Free(Form);
+    Form = Create<TInputTestForm>(nullptr);
+    ShowInFront();
+    TErrors Errors(Form);
+    TDropHandler Handler{Form, C.Raise};
+    TControl* Target = Form->Panel1;
+    Target->OnDragDrop = TDragDropEvent::Bind<&TDropHandler::Drop>(&Handler);
+    PressAndMoveTo(CentreOf(Target));
+    Button(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(PumpUntil([&] { return Handler.Dropped == 1; })) << "no drop";
+    Pump(50);
+    ASSERT_EQ(Form->Count("EndDrag"), 1) << "the source heard no end";
+    const TInputTestForm::TEvent* End = Form->Last("EndDrag");
+    EXPECT_EQ(End->Sender, Form->ListBox1);
+    EXPECT_FALSE(freedmem::IsFreed(End->Other)) << "OnEndDrag was handed the freed target";
+    EXPECT_EQ(End->Other, nullptr);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_FALSE(Form->ListBox1->Dragging());
+    if (C.Raise) {
+      EXPECT_EQ(Errors.Messages, std::vector<std::string>{"The drop failed"});
+      EXPECT_EQ(Errors.EndsBefore, std::vector<int>{1}) << "the error goes on after OnEndDrag";
+    } else {
+      EXPECT_TRUE(freedmem::IsFreed(Target));
+      EXPECT_TRUE(Errors.Messages.empty());
+    }
+  }
+}
+
+namespace {
+
+struct TStartHandler {
+  TInputTestForm* Form;
+  TControl* Source;
+  bool Cancel;  // else the handler frees the source
+  void Start(TObject* Sender, TDragObject*& DragObject) {
+    Form->AnyStartDrag(Sender, DragObject);
+    if (Cancel) {
+      CancelDrag();
+      return;
+    }
+    if (Source == Form->ListBox1) Form->ListBox1 = nullptr;
+    if (Source == Form->Edit1) Form->Edit1 = nullptr;
+    TObject::Free(Sender);
+  }
+};
+
+}  // namespace
+
+TEST_F(Dragging, ADragWhoseSourceIsFreedOrCancelledInOnStartDragEndsAtOnce) {
+  struct Case {
+    const char* Name;
+    bool Automatic;  // the list box by the press, else the edit by BeginDrag
+    bool Cancel;
+  };
+  const Case Cases[] = {
+      {"the list box freed at the press", true, false},
+      {"the edit freed in BeginDrag", false, false},
+      {"the edit's drag cancelled in BeginDrag", false, true},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TObject::Free(Form);
+    Form = Create<TInputTestForm>(nullptr);
+    ShowInFront();
+    TControl* Source = C.Automatic ? static_cast<TControl*>(Form->ListBox1) : Form->Edit1;
+    TStartHandler Handler{Form, Source, C.Cancel};
+    Source->OnStartDrag = TStartDragEvent::Bind<&TStartHandler::Start>(&Handler);
+    const int Written = freedmem::WritesAfterFree();
+    MoveTo(CentreOf(Source));
+    Pump(20);
+    if (C.Automatic) {
+      Button(MOUSEEVENTF_LEFTDOWN);
+      ASSERT_TRUE(PumpUntil([&] { return Form->Count("StartDrag") == 1; }));
+    } else {
+      Source->BeginDrag(true);
+      ASSERT_EQ(Form->Count("StartDrag"), 1);
+    }
+    EXPECT_EQ(GetCapture(), nullptr) << "the drag kept the mouse";
+    MoveTo(CentreOf(Form->Panel1));
+    Pump(30);
+    Button(MOUSEEVENTF_LEFTUP);
+    Pump(30);
+    EXPECT_EQ(Form->Count("DragOver"), 0) << "a target heard of the drag";
+    EXPECT_EQ(Form->Count("DragDrop"), 0);
+    EXPECT_EQ(Form->Count("EndDrag"), C.Cancel ? 1 : 0);
+    if (C.Cancel) {
+      EXPECT_FALSE(Source->Dragging());
+      EXPECT_EQ(Form->Last("EndDrag")->Other, nullptr);
+    } else {
+      EXPECT_TRUE(freedmem::IsFreed(Source));
+    }
+    EXPECT_EQ(freedmem::WritesAfterFree(), Written) << "the drag wrote into the freed source";
+  }
 }

@@ -3,6 +3,8 @@
 // item's text; the painted pixels are read back from the screen.
 #include "input_test_form.h"
 
+#include <string>
+
 using namespace inputtest;
 
 namespace {
@@ -106,4 +108,96 @@ TEST_F(InputForm, AnOwnerDrawnComboTakesItsItemHeightAndDrawsItsSelection) {
   EXPECT_EQ(D.Index, 1);
   EXPECT_TRUE(D.State.Contains(odComboBoxEdit));
   EXPECT_TRUE(D.HasDC);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A draw or paint handler that raises.
+namespace {
+
+class TFailingPaint : public TCustomControl {
+public:
+  using TCustomControl::TCustomControl;
+
+protected:
+  void Paint() override { throw Exception("The paint failed"); }
+};
+
+// Stands in for the error box: each error shown uncovers the failing window when it closes,
+// which repaints it. Counts the errors, and those shown while the window was painting.
+struct TErrorBoxes {
+  TWinControl* Uncovered = nullptr;
+  std::vector<std::string> Messages;
+  int InPaint = 0;
+  int PaintDepth = 0;
+  TWndMethod Inner;
+  TExceptionEvent Saved = Application->OnException;
+  TErrorBoxes() { Application->OnException = TExceptionEvent::Bind<&TErrorBoxes::Show>(this); }
+  ~TErrorBoxes() { Application->OnException = Saved; }
+  void Watch(TWinControl* W) {
+    Uncovered = W;
+    Inner = W->WindowProc;
+    W->WindowProc = TWndMethod::Bind<&TErrorBoxes::Paint>(this);
+  }
+  void Paint(TMessage& Message) {
+    struct TDepth {
+      int& D;
+      explicit TDepth(int& AD) : D(AD) { ++D; }
+      ~TDepth() { --D; }
+    } Depth(PaintDepth);
+    (void)Depth;
+    Inner(Message);
+  }
+  void Show(TObject*, Exception* E) {
+    Messages.push_back(E->Message);
+    InPaint += PaintDepth > 0;
+    if (Messages.size() > 20) return;  // the boxes would go on
+    InvalidateRect(Uncovered->Handle(), nullptr, TRUE);
+    UpdateWindow(Uncovered->Handle());
+    Pump(20);
+  }
+};
+
+void ThrowingDraw(void*, TWinControl*, int, TRect, TOwnerDrawState) {
+  throw Exception("The item failed");
+}
+
+}  // namespace
+
+TEST_F(InputForm, AFailingDrawOrPaintHandlerShowsItsErrorOnceAndTheFormStaysUsable) {
+  struct Case {
+    const char* Name;
+    bool List;  // the owner-drawn list's OnDrawItem, else a control's Paint
+    const char* Message;
+  };
+  const Case Cases[] = {{"OnDrawItem", true, "The item failed"},
+                        {"Paint", false, "The paint failed"}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TObject::Free(Form);
+    Form = Create<TInputTestForm>(nullptr);
+    TErrorBoxes Boxes;
+    TWinControl* Failing = Form->ListBox1;
+    if (C.List) {
+      Form->ListBox1->OnDrawItem = TDrawItemEvent(nullptr, &ThrowingDraw);
+    } else {
+      Failing = new TFailingPaint(Form);
+      Failing->SetBounds(Form->ListBox1->Left(), Form->ListBox1->Top() + 104, 60, 30);
+      Failing->SetParent(Form);
+    }
+    Boxes.Watch(Failing);
+    ShowInFront();
+    Pump(300);
+    EXPECT_EQ(Boxes.Messages, std::vector<std::string>{C.Message}) << "shown once";
+    EXPECT_EQ(Boxes.InPaint, 0) << "shown from inside the paint";
+    // Still usable: the list takes a click (that selects, not drags), and the form closes.
+    Form->ListBox1->SetDragMode(dmManual);
+    MoveTo(Form->ListBox1->ClientToScreen(TPoint(20, 3)));
+    Button(MOUSEEVENTF_LEFTDOWN);
+    Button(MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(PumpUntil([&] { return Form->ListBox1->ItemIndex() == 0; }));
+    const HWND Wnd = Form->Handle();
+    PostMessageA(Wnd, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(Wnd); })) << "the form did not close";
+    EXPECT_EQ(Boxes.Messages.size(), 1u);
+  }
 }
