@@ -625,15 +625,9 @@ void TReadContext::FillStrings(TStrings* S, const TValue& V, int Line, const Str
   for (const TValue& Item : V.List)
     if (Item.Kind != TValue::vString) Fail(Line, What, "Invalid property value");
   try {
-    S->BeginUpdate();
-    try {
-      S->Clear();
-      for (const TValue& Item : V.List) S->Add(Item.Str);
-    } catch (...) {
-      S->EndUpdate();
-      throw;
-    }
-    S->EndUpdate();
+    TUpdateGuard Update(S);
+    S->Clear();
+    for (const TValue& Item : V.List) S->Add(Item.Str);
   } catch (std::exception& E) {
     Fail(Line, What, E.what());
   }
@@ -719,20 +713,14 @@ void TReadContext::SetValue(TObject* Target, const TPropInfo* P, const TValue& V
           if (V.Kind != TValue::vCollection) Fail(Line, What, Invalid);
           TCollection* C = dynamic_cast<TCollection*>(P->GetObjFn(Target));
           if (!C) Fail(Line, What, "Property is nil");
-          C->BeginUpdate();
-          try {
-            C->Clear();
-            int N = 0;
-            for (const auto& Item : V.Items) {
-              TCollectionItem* I = C->Add();
-              String ItemWhat = What + "[" + IntToStr(N++) + "]";
-              for (const TPropAssign& A : Item) ApplyProperty(I, false, A, ItemWhat + "." + A.Path);
-            }
-          } catch (...) {
-            C->EndUpdate();
-            throw;
+          TUpdateGuard Update(C);
+          C->Clear();
+          int N = 0;
+          for (const auto& Item : V.Items) {
+            TCollectionItem* I = C->Add();
+            String ItemWhat = What + "[" + IntToStr(N++) + "]";
+            for (const TPropAssign& A : Item) ApplyProperty(I, false, A, ItemWhat + "." + A.Path);
           }
-          C->EndUpdate();
         } else if (P->ObjKind == okStrings) {
           TStrings* S = dynamic_cast<TStrings*>(P->GetObjFn(Target));
           if (!S) Fail(Line, What, "Property is nil");
