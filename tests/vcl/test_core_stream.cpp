@@ -327,6 +327,20 @@ TEST_F(Reader, IsReentrant) {
   FreeAndNil(LastInner);
 }
 
+// An empty bitmap is written as its class and a size of 0, with no file.
+TEST_F(Reader, PictureDataOfAnEmptyBitmapGivesAnEmptyBitmap) {
+  ReadComponentText(Root,
+                    "object Main: TRoot\n"
+                    "  object One: TThing\n"
+                    "    Picture.Data = {07544269746D617000000000}\n"
+                    "  end\n"
+                    "end\n",
+                    "TESTRES");
+  TBitmap* B = dynamic_cast<TBitmap*>(Root->One->Picture()->Graphic());
+  ASSERT_NE(B, nullptr);
+  EXPECT_TRUE(B->Empty());
+}
+
 // A 5 by 3 24-bit bitmap file, as a Picture.Data holds it, without its last pixel row.
 #define CutBitmapData \
   "      07544269746D6170424D66000000000000003600000028000000050000000300\n" \
