@@ -374,7 +374,8 @@ TPropInfo KivMakeProp(const char* Name, const TTypeInfo* Info) {
     if (!P.TypeInfo) P.TypeInfo = TTypeInfoOf<V>::Get();
   } else if constexpr (std::is_integral_v<V>) {
     P.Kind = tkInteger;
-    if constexpr (std::is_same_v<V, char>) P.TypeInfo = TTypeInfoOf<char>::Get();
+    if constexpr (std::is_same_v<V, char>)
+      if (!P.TypeInfo) P.TypeInfo = TTypeInfoOf<char>::Get();
   } else if constexpr (KivIsSet<V>::value) {
     P.Kind = tkSet;
     if (!P.TypeInfo) P.TypeInfo = TTypeInfoOf<typename V::Enum>::Get();
