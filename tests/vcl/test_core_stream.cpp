@@ -341,6 +341,39 @@ TEST_F(Reader, PictureDataOfAnEmptyBitmapGivesAnEmptyBitmap) {
   EXPECT_TRUE(B->Empty());
 }
 
+// A bitmap whose header gives a size that runs past the data (the size plus the colour table
+// wraps around to a small offset) is no bitmap.
+TEST_F(Reader, PictureDataWithAHeaderSizePastTheDataIsARefusedBitmap) {
+  std::vector<unsigned char> Bytes = {7, 'T', 'B', 'i', 't', 'm', 'a', 'p'};
+  auto Put = [&](unsigned long V, int N) {
+    for (int I = 0; I < N; ++I) Bytes.push_back(static_cast<unsigned char>(V >> (8 * I)));
+  };
+  const unsigned long PixelsAt = 14 + 1008;  // where the wrapped header would end
+  Put('B' | 'M' << 8, 2);
+  Put(PixelsAt + 4, 4);
+  Put(0, 4);
+  Put(PixelsAt, 4);
+  Put(0xFFFFFFF0ul, 4);  // biSize
+  Put(1, 4);             // 1 by 1
+  Put(1, 4);
+  Put(1, 2);             // planes
+  Put(8, 2);             // 8 bits: 256 colours
+  Bytes.resize(8 + PixelsAt + 4, 0);
+  String Hex;
+  for (unsigned char B : Bytes) Hex += Format("%02X", B);
+  try {
+    ReadComponentText(Root,
+                      "object Main: TRoot\n  object One: TThing\n    Picture.Data = {" + Hex +
+                          "}\n  end\nend\n",
+                      "TESTRES");
+    ADD_FAILURE() << "read as a bitmap";
+  } catch (EReadError& E) {
+    EXPECT_NE(E.Message.find("line 3, property One.Picture.Data: Invalid picture data"),
+              String::npos)
+        << E.Message;
+  }
+}
+
 // A 5 by 3 24-bit bitmap file, as a Picture.Data holds it, without its last pixel row.
 #define CutBitmapData \
   "      07544269746D6170424D66000000000000003600000028000000050000000300\n" \
