@@ -1,6 +1,25 @@
 // The value-bound check box and radio button and their controllers.
 #include "kivctl_viewer.h"
 
+// The value updates of a viewer of a checked state and of its family's controller: the
+// controller hands its value's changes (and a new link) to the viewer, which then shows the
+// controller's checked state.
+#define KIVCTL_CHECKED_VALUE_UPDATES(Viewer, Controller)                               \
+  void Viewer::SetController(Controller* controller) {                                 \
+    kivctl::ViewerSetController(this, FController, controller,                         \
+                                TValueNotifications{vnChange});                        \
+  }                                                                                    \
+  void Viewer::ValueChanged(TValueNotifications ns) {                                  \
+    if (FUpdating || !FController) return;                                             \
+    FUpdating = true;                                                                  \
+    if (ns.Contains(vnChange)) SetChecked(FController->GetChecked());                  \
+    FUpdating = false;                                                                 \
+  }                                                                                    \
+  void Controller::VNotify(TValueNotifications ns) {                                   \
+    TKivValueViewerControllerAncestor::VNotify(ns);                                    \
+    if (ns.Contains(vnLink)) ns << vnChange;                                           \
+    if (ns.Contains(vnChange) && FViewer) FViewer->ValueChanged(ns);                   \
+  }
 
 // =============================================================================================
 // Check box
@@ -43,17 +62,6 @@ KIV_END_CLASS
 
 TKivCheckBox::TKivCheckBox(TComponent* AOwner) : TCustomCheckBox(AOwner) {}
 
-void TKivCheckBox::SetController(TKivCheckBoxController* controller) {
-  kivctl::ViewerSetController(this, FController, controller, TValueNotifications{vnChange});
-}
-
-void TKivCheckBox::ValueChanged(TValueNotifications ns) {
-  if (FUpdating || !FController) return;
-  FUpdating = true;
-  if (ns.Contains(vnChange)) SetChecked(FController->GetChecked());
-  FUpdating = false;
-}
-
 void TKivCheckBox::Click() {
   TCustomCheckBox::Click();
   kivctl::HandToController(this, FController, FUpdating,
@@ -69,12 +77,7 @@ TKivCheckBoxController::TKivCheckBoxController(TComponent* AOwner)
     : TKivValueViewerControllerAncestor(AOwner) {}
 
 KIVCTL_CONTROLLER_LINKS(TKivCheckBoxController, TKivCheckBox)
-
-void TKivCheckBoxController::VNotify(TValueNotifications ns) {
-  TKivValueViewerControllerAncestor::VNotify(ns);
-  if (ns.Contains(vnLink)) ns << vnChange;
-  if (ns.Contains(vnChange) && FViewer) FViewer->ValueChanged(ns);
-}
+KIVCTL_CHECKED_VALUE_UPDATES(TKivCheckBox, TKivCheckBoxController)
 
 KIV_BEGIN_CLASS(TKivCheckBoxBooleanController, TKivCheckBoxController)
 KIV_END_CLASS
@@ -204,17 +207,6 @@ KIV_END_CLASS
 
 TKivRadioButton::TKivRadioButton(TComponent* AOwner) : TNotifyRadioButton(AOwner) {}
 
-void TKivRadioButton::SetController(TKivRadioButtonController* controller) {
-  kivctl::ViewerSetController(this, FController, controller, TValueNotifications{vnChange});
-}
-
-void TKivRadioButton::ValueChanged(TValueNotifications ns) {
-  if (FUpdating || !FController) return;
-  FUpdating = true;
-  if (ns.Contains(vnChange)) SetChecked(FController->GetChecked());
-  FUpdating = false;
-}
-
 void TKivRadioButton::StateChanged() {
   TNotifyRadioButton::StateChanged();
   kivctl::HandToController(this, FController, FUpdating,
@@ -230,12 +222,7 @@ TKivRadioButtonController::TKivRadioButtonController(TComponent* AOwner)
     : TKivValueViewerControllerAncestor(AOwner) {}
 
 KIVCTL_CONTROLLER_LINKS(TKivRadioButtonController, TKivRadioButton)
-
-void TKivRadioButtonController::VNotify(TValueNotifications ns) {
-  TKivValueViewerControllerAncestor::VNotify(ns);
-  if (ns.Contains(vnLink)) ns << vnChange;
-  if (ns.Contains(vnChange) && FViewer) FViewer->ValueChanged(ns);
-}
+KIVCTL_CHECKED_VALUE_UPDATES(TKivRadioButton, TKivRadioButtonController)
 
 // ---------------------------------------------------------------------------------------------
 KIV_BEGIN_CLASS(TKivRadioButtonBooleanController, TKivRadioButtonController)

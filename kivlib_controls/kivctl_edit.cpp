@@ -365,14 +365,7 @@ TKivEditColorController::TKivEditColorController(TComponent* AOwner)
     : TKivEditController(AOwner) {}
 
 KIVCTL_TYPED_VALUE(TKivEditColorController, TKivEditController, TKivVColor)
-
-TColor TKivEditColorController::SetColorChannel(TColor color, unsigned char channel) {
-  return kivctl::SetColorChannel(color, channel, FBitShift);
-}
-
-unsigned char TKivEditColorController::GetColorChannel(TColor color) {
-  return kivctl::GetColorChannel(color, FBitShift);
-}
+KIVCTL_COLOR_CHANNEL(TKivEditColorController, TKivEditController)
 
 bool TKivEditColorController::IsTextValid(const String& text) {
   const String current = FViewer ? FViewer->Text() : text;
@@ -395,37 +388,6 @@ void TKivEditColorController::SetText(const String& text) {
   int n = 0;
   if (!FTypedValue || !TryStrToInt(text, n) || n < 0 || n > 255) return;
   FTypedValue->SetValue(SetColorChannel(FTypedValue->GetValue(), static_cast<unsigned char>(n)));
-}
-
-void TKivEditColorController::SetBitShift(int shift) {
-  if (shift == FBitShift) return;
-  FBitShift = shift;
-  ValueNotification(TValueNotifications{vnChange});
-}
-
-void TKivEditColorController::Assign(TPersistent* Source) {
-  TKivEditController::Assign(Source);
-  if (TKivEditColorController* source = dynamic_cast<TKivEditColorController*>(Source)) {
-    FBitShift = source->FBitShift;
-    FColorName = source->FColorName;
-  }
-}
-
-String TKivEditColorController::GetTitle() {
-  return TKivEditController::GetTitle() + "->" + FColorName;
-}
-
-void TKivEditColorController::EnumControllersOfValue(TComponent* owner, TKivValue* value,
-                                                     TList* list) {
-  if (!dynamic_cast<TKivVColor*>(value)) return;
-  for (const auto& ch : kivctl::ColorChannels) {
-    TKivEditColorController* copy = dynamic_cast<TKivEditColorController*>(CreateCopy(owner));
-    if (!copy) continue;
-    copy->SetValue(value);
-    copy->FBitShift = ch.shift;
-    copy->FColorName = ch.name;
-    if (list) list->Add(copy);
-  }
 }
 
 // =============================================================================================

@@ -62,34 +62,38 @@ TColor ObjectColor(TObject* o) {
 // =============================================================================================
 // Notifying controls
 
+// The message handling of a notifying list of class Class on Base: a selection change is
+// reported, and so is each change of the entries (IsContent tells the messages that change
+// them), held back while redrawing is off and reported once it is on again.
+#define KIVCTL_NOTIFYING_LIST(Class, Base, IsContent)                                  \
+  void Class::WndProc(TMessage& Message) {                                             \
+    if (Message.Msg == CN_COMMAND && HIWORD(Message.WParam) == kSelChange) {           \
+      SelectionChanged();                                                              \
+    } else if (Message.Msg == WM_SETREDRAW) {                                          \
+      FRedrawSuspended = Message.WParam == 0;                                          \
+      if (!FRedrawSuspended && FChangePending) ContentsChanged();                      \
+    } else if (IsContent(Message.Msg)) {                                               \
+      Base::WndProc(Message);                                                          \
+      FChangePending = true;                                                           \
+      if (!FRedrawSuspended) ContentsChanged();                                        \
+      return;                                                                          \
+    }                                                                                  \
+    Base::WndProc(Message);                                                            \
+  }                                                                                    \
+  void Class::ContentsChanged() {                                                      \
+    FChangePending = false;                                                            \
+    if (OnContentsChange) OnContentsChange(this);                                      \
+  }                                                                                    \
+  void Class::SelectionChanged() {                                                     \
+    if (OnSelectionChange) OnSelectionChange(this);                                    \
+  }
+
 KIV_BEGIN_CLASS(TNotifyListBox, TCustomListBox)
 KIV_END_CLASS
 
 TNotifyListBox::TNotifyListBox(TComponent* AOwner) : TCustomListBox(AOwner) {}
 
-void TNotifyListBox::WndProc(TMessage& Message) {
-  if (Message.Msg == CN_COMMAND && HIWORD(Message.WParam) == kSelChange) {
-    SelectionChanged();
-  } else if (Message.Msg == WM_SETREDRAW) {
-    FRedrawSuspended = Message.WParam == 0;
-    if (!FRedrawSuspended && FChangePending) ContentsChanged();
-  } else if (IsListBoxContentMessage(Message.Msg)) {
-    TCustomListBox::WndProc(Message);
-    FChangePending = true;
-    if (!FRedrawSuspended) ContentsChanged();
-    return;
-  }
-  TCustomListBox::WndProc(Message);
-}
-
-void TNotifyListBox::ContentsChanged() {
-  FChangePending = false;
-  if (OnContentsChange) OnContentsChange(this);
-}
-
-void TNotifyListBox::SelectionChanged() {
-  if (OnSelectionChange) OnSelectionChange(this);
-}
+KIVCTL_NOTIFYING_LIST(TNotifyListBox, TCustomListBox, IsListBoxContentMessage)
 
 KIV_BEGIN_CLASS(TNotifyComboBox, TCustomComboBox)
 KIV_END_CLASS
@@ -98,29 +102,7 @@ TNotifyComboBox::TNotifyComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {
   SetStyle(csDropDownList);
 }
 
-void TNotifyComboBox::WndProc(TMessage& Message) {
-  if (Message.Msg == CN_COMMAND && HIWORD(Message.WParam) == kSelChange) {
-    SelectionChanged();
-  } else if (Message.Msg == WM_SETREDRAW) {
-    FRedrawSuspended = Message.WParam == 0;
-    if (!FRedrawSuspended && FChangePending) ContentsChanged();
-  } else if (IsComboBoxContentMessage(Message.Msg)) {
-    TCustomComboBox::WndProc(Message);
-    FChangePending = true;
-    if (!FRedrawSuspended) ContentsChanged();
-    return;
-  }
-  TCustomComboBox::WndProc(Message);
-}
-
-void TNotifyComboBox::ContentsChanged() {
-  FChangePending = false;
-  if (OnContentsChange) OnContentsChange(this);
-}
-
-void TNotifyComboBox::SelectionChanged() {
-  if (OnSelectionChange) OnSelectionChange(this);
-}
+KIVCTL_NOTIFYING_LIST(TNotifyComboBox, TCustomComboBox, IsComboBoxContentMessage)
 
 // =============================================================================================
 // Viewers

@@ -136,14 +136,7 @@ TKivTrackBarColorController::TKivTrackBarColorController(TComponent* AOwner)
     : TKivTrackBarController(AOwner) {}
 
 KIVCTL_TYPED_VALUE(TKivTrackBarColorController, TKivTrackBarController, TKivVColor)
-
-TColor TKivTrackBarColorController::SetColorChannel(TColor color, unsigned char channel) {
-  return kivctl::SetColorChannel(color, channel, FBitShift);
-}
-
-unsigned char TKivTrackBarColorController::GetColorChannel(TColor color) {
-  return kivctl::GetColorChannel(color, FBitShift);
-}
+KIVCTL_COLOR_CHANNEL(TKivTrackBarColorController, TKivTrackBarController)
 
 int TKivTrackBarColorController::GetMin() { return 0; }
 int TKivTrackBarColorController::GetMax() { return 255; }
@@ -154,35 +147,4 @@ void TKivTrackBarColorController::SetPosition(int position) {
   if (!FTypedValue) return;
   FTypedValue->SetValue(
       SetColorChannel(FTypedValue->GetValue(), static_cast<unsigned char>(position & 0xFF)));
-}
-
-void TKivTrackBarColorController::SetBitShift(int shift) {
-  if (shift == FBitShift) return;
-  FBitShift = shift;
-  ValueNotification(TValueNotifications{vnChange});
-}
-
-void TKivTrackBarColorController::Assign(TPersistent* Source) {
-  TKivTrackBarController::Assign(Source);
-  if (auto* source = dynamic_cast<TKivTrackBarColorController*>(Source)) {
-    FBitShift = source->FBitShift;
-    FColorName = source->FColorName;
-  }
-}
-
-String TKivTrackBarColorController::GetTitle() {
-  return TKivTrackBarController::GetTitle() + "->" + FColorName;
-}
-
-void TKivTrackBarColorController::EnumControllersOfValue(TComponent* owner, TKivValue* value,
-                                                         TList* list) {
-  if (!dynamic_cast<TKivVColor*>(value)) return;
-  for (const auto& ch : kivctl::ColorChannels) {
-    auto* copy = dynamic_cast<TKivTrackBarColorController*>(CreateCopy(owner));
-    if (!copy) continue;
-    copy->SetValue(value);
-    copy->FBitShift = ch.shift;
-    copy->FColorName = ch.name;
-    if (list) list->Add(copy);
-  }
 }

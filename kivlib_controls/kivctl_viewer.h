@@ -126,6 +126,41 @@ inline constexpr ColorChannel ColorChannels[] = {{0, "Red"}, {8, "Green"}, {16, 
     Base::VNotify(ns);                                                               \
   }
 
+// The channel members of a colour controller of family Base: the channel lies FBitShift bits up
+// in the colour and is called FColorName; a colour value gets one copy per channel.
+#define KIVCTL_COLOR_CHANNEL(Class, Base)                                              \
+  TColor Class::SetColorChannel(TColor color, unsigned char channel) {                 \
+    return kivctl::SetColorChannel(color, channel, FBitShift);                         \
+  }                                                                                    \
+  unsigned char Class::GetColorChannel(TColor color) {                                 \
+    return kivctl::GetColorChannel(color, FBitShift);                                  \
+  }                                                                                    \
+  void Class::SetBitShift(int shift) {                                                 \
+    if (shift == FBitShift) return;                                                    \
+    FBitShift = shift;                                                                 \
+    ValueNotification(TValueNotifications{vnChange});                                  \
+  }                                                                                    \
+  void Class::Assign(TPersistent* Source) {                                            \
+    Base::Assign(Source);                                                              \
+    if (Class* source = dynamic_cast<Class*>(Source)) {                                \
+      FBitShift = source->FBitShift;                                                   \
+      FColorName = source->FColorName;                                                 \
+    }                                                                                  \
+  }                                                                                    \
+  String Class::GetTitle() { return Base::GetTitle() + "->" + FColorName; }            \
+  void Class::EnumControllersOfValue(TComponent* owner, TKivValue* value,              \
+                                     TList* list) {                                    \
+    if (!dynamic_cast<TKivVColor*>(value)) return;                                     \
+    for (const auto& ch : kivctl::ColorChannels) {                                     \
+      Class* copy = dynamic_cast<Class*>(CreateCopy(owner));                           \
+      if (!copy) continue;                                                             \
+      copy->SetValue(value);                                                           \
+      copy->FBitShift = ch.shift;                                                      \
+      copy->FColorName = ch.name;                                                      \
+      if (list) list->Add(copy);                                                       \
+    }                                                                                  \
+  }
+
 // The link plumbing of a viewer (see KIVCTL_VIEWER_MEMBERS): it forgets a removed controller
 // and then, unless it is going itself, runs Unlinked (what it shows without a controller;
 // may be empty); it streams its owned controller as its child and links the one named

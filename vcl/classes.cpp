@@ -349,29 +349,17 @@ int TStrings::AddObject(const String& S, TObject* AObject) {
 }
 
 void TStrings::AddStrings(TStrings* Strings) {
-  BeginUpdate();
-  try {
-    for (int I = 0; I < Strings->Count(); ++I) AddObject(Strings->Get(I), Strings->GetObject(I));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateGuard Update(this);
+  for (int I = 0; I < Strings->Count(); ++I) AddObject(Strings->Get(I), Strings->GetObject(I));
 }
 
 void TStrings::Assign(TPersistent* Source) {
   if (TStrings* S = dynamic_cast<TStrings*>(Source)) {
-    BeginUpdate();
-    try {
-      if (S != this) {
-        Clear();
-        AddStrings(S);
-      }
-    } catch (...) {
-      EndUpdate();
-      throw;
+    TUpdateGuard Update(this);
+    if (S != this) {
+      Clear();
+      AddStrings(S);
     }
-    EndUpdate();
     return;
   }
   TPersistent::Assign(Source);
@@ -406,34 +394,22 @@ int TStrings::IndexOfObject(TObject* AObject) const {
 }
 
 void TStrings::Exchange(int Index1, int Index2) {
-  BeginUpdate();
-  try {
-    String S = Get(Index1);
-    TObject* O = GetObject(Index1);
-    Put(Index1, Get(Index2));
-    PutObject(Index1, GetObject(Index2));
-    Put(Index2, S);
-    PutObject(Index2, O);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateGuard Update(this);
+  String S = Get(Index1);
+  TObject* O = GetObject(Index1);
+  Put(Index1, Get(Index2));
+  PutObject(Index1, GetObject(Index2));
+  Put(Index2, S);
+  PutObject(Index2, O);
 }
 
 void TStrings::Move(int CurIndex, int NewIndex) {
   if (CurIndex == NewIndex) return;
-  BeginUpdate();
-  try {
-    String S = Get(CurIndex);
-    TObject* O = GetObject(CurIndex);
-    Delete(CurIndex);
-    InsertObject(NewIndex, S, O);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateGuard Update(this);
+  String S = Get(CurIndex);
+  TObject* O = GetObject(CurIndex);
+  Delete(CurIndex);
+  InsertObject(NewIndex, S, O);
 }
 
 bool TStrings::Equals(TStrings* Strings) const {
@@ -475,41 +451,35 @@ void TStrings::SetCommaText(const String& Value) {
   String V = Value.substr(0, Value.find('\0'));
   size_t I = 0, N = V.size();
   auto Blank = [&](size_t P) { return static_cast<unsigned char>(V[P]) <= ' '; };
-  BeginUpdate();
-  try {
-    Clear();
-    while (I < N && Blank(I)) ++I;
-    while (I < N) {
-      String Item;
-      if (V[I] == '"') {
-        ++I;
-        while (I < N) {
-          if (V[I] == '"') {
-            if (I + 1 < N && V[I + 1] == '"') {
-              Item += '"';
-              I += 2;
-              continue;
-            }
-            ++I;
-            break;
+  TUpdateGuard Update(this);
+  Clear();
+  while (I < N && Blank(I)) ++I;
+  while (I < N) {
+    String Item;
+    if (V[I] == '"') {
+      ++I;
+      while (I < N) {
+        if (V[I] == '"') {
+          if (I + 1 < N && V[I + 1] == '"') {
+            Item += '"';
+            I += 2;
+            continue;
           }
-          Item += V[I++];
+          ++I;
+          break;
         }
-      } else {
-        while (I < N && !Blank(I) && V[I] != ',') Item += V[I++];
+        Item += V[I++];
       }
-      Add(Item);
-      while (I < N && Blank(I)) ++I;
-      if (I < N && V[I] == ',') {
-        ++I;
-        while (I < N && Blank(I)) ++I;
-      }
+    } else {
+      while (I < N && !Blank(I) && V[I] != ',') Item += V[I++];
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
+    Add(Item);
+    while (I < N && Blank(I)) ++I;
+    if (I < N && V[I] == ',') {
+      ++I;
+      while (I < N && Blank(I)) ++I;
+    }
   }
-  EndUpdate();
 }
 
 String TStrings::Text() const {
@@ -522,23 +492,17 @@ String TStrings::Text() const {
 }
 
 void TStrings::SetText(const String& Value) {
-  BeginUpdate();
-  try {
-    Clear();
-    size_t I = 0, N = Value.size();
-    while (I < N) {
-      size_t J = I;
-      while (J < N && Value[J] != '\r' && Value[J] != '\n') ++J;
-      Add(Value.substr(I, J - I));
-      if (J < N && Value[J] == '\r') ++J;
-      if (J < N && Value[J] == '\n') ++J;
-      I = J;
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  TUpdateGuard Update(this);
+  Clear();
+  size_t I = 0, N = Value.size();
+  while (I < N) {
+    size_t J = I;
+    while (J < N && Value[J] != '\r' && Value[J] != '\n') ++J;
+    Add(Value.substr(I, J - I));
+    if (J < N && Value[J] == '\r') ++J;
+    if (J < N && Value[J] == '\n') ++J;
+    I = J;
   }
-  EndUpdate();
 }
 
 TObject* TStrings::GetObject(int) const { return nullptr; }
@@ -728,14 +692,8 @@ void TCollection::Delete(int Index) {
 
 void TCollection::Clear() {
   if (FItems.empty()) return;
-  BeginUpdate();
-  try {
-    while (!FItems.empty()) FItems.back()->Free();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateGuard Update(this);
+  while (!FItems.empty()) FItems.back()->Free();
 }
 
 TCollectionItem* TCollection::Items(int Index) const {
@@ -759,17 +717,11 @@ void TCollection::EndUpdate() {
 
 void TCollection::Assign(TPersistent* Source) {
   if (TCollection* C = dynamic_cast<TCollection*>(Source)) {
-    BeginUpdate();
-    try {
-      if (C != this) {
-        Clear();
-        for (int I = 0; I < C->Count(); ++I) Add()->Assign(C->Items(I));
-      }
-    } catch (...) {
-      EndUpdate();
-      throw;
+    TUpdateGuard Update(this);
+    if (C != this) {
+      Clear();
+      for (int I = 0; I < C->Count(); ++I) Add()->Assign(C->Items(I));
     }
-    EndUpdate();
     return;
   }
   TPersistent::Assign(Source);

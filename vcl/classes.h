@@ -1,6 +1,7 @@
 // TObject, TPersistent, TComponent, TList, TStrings/TStringList and the collections.
 #pragma once
 
+#include <exception>
 #include <vector>
 
 #include "rtti.h"
@@ -180,6 +181,31 @@ TComponent* CompleteCreation(TComponent* Instance);
 template <class T> T* Create(TComponent* AOwner) {
   return static_cast<T*>(CompleteCreation(new T(AOwner)));
 }
+
+// ---------------------------------------------------------------------------------------------
+// The update bracket of a string list or a collection as a scope: BeginUpdate when made,
+// EndUpdate when the scope ends. An exception from EndUpdate goes on, except while another
+// one is already leaving the scope: that first one goes on.
+template <class T> class TUpdateGuard {
+public:
+  explicit TUpdateGuard(T* AObject) : FObject(AObject) { FObject->BeginUpdate(); }
+  ~TUpdateGuard() noexcept(false) {
+    if (std::uncaught_exceptions() == FUnwinding) {
+      FObject->EndUpdate();
+      return;
+    }
+    try {
+      FObject->EndUpdate();
+    } catch (...) {
+    }
+  }
+  TUpdateGuard(const TUpdateGuard&) = delete;
+  TUpdateGuard& operator=(const TUpdateGuard&) = delete;
+
+private:
+  T* FObject;
+  int FUnwinding = std::uncaught_exceptions();
+};
 
 // ---------------------------------------------------------------------------------------------
 // TStrings: the abstract list of strings with objects. Window-backed lists derive from it and

@@ -852,17 +852,21 @@ void TBitmap::LoadFromResourceID(HINSTANCE Instance, int ResID) {
   LoadFromResource(Instance, MAKEINTRESOURCEA(ResID));
 }
 
-// Reads the DIB itself (LoadImage does not handle every compression everywhere): the header,
-// the colour table and the pixels, expanding RLE data; then makes a screen-compatible bitmap
-// with those pixels and a palette from the colour table.
 void TBitmap::LoadFromResource(HINSTANCE Instance, LPCSTR ResName) {
-  HBITMAP Result = nullptr;
-  HPALETTE Pal = nullptr;
-  int W = 0, H = 0;
   HRSRC Res = FindResourceA(Instance, ResName, reinterpret_cast<LPCSTR>(RT_BITMAP));
   HGLOBAL Glob = Res ? LoadResource(Instance, Res) : nullptr;
   const BYTE* Data = Glob ? static_cast<const BYTE*>(LockResource(Glob)) : nullptr;
-  const size_t Size = Res ? SizeofResource(Instance, Res) : 0;
+  LoadFromDIB(Data, Data ? SizeofResource(Instance, Res) : 0, 0);
+}
+
+// Reads the DIB itself (LoadImage does not handle every compression everywhere): the header,
+// the colour table and the pixels (at PixelOffset, or right after the colours when it is 0),
+// expanding RLE data; then makes a screen-compatible bitmap with those pixels and a palette
+// from the colour table.
+bool TBitmap::LoadFromDIB(const BYTE* Data, size_t Size, size_t PixelOffset) {
+  HBITMAP Result = nullptr;
+  HPALETTE Pal = nullptr;
+  int W = 0, H = 0;
   if (Data && Size >= sizeof(BITMAPINFOHEADER)) {
     BITMAPINFOHEADER BIH;
     std::memcpy(&BIH, Data, sizeof BIH);
@@ -874,14 +878,15 @@ void TBitmap::LoadFromResource(HINSTANCE Instance, LPCSTR ResName) {
     size_t Colors = 0;
     if (Bits <= 8) Colors = BIH.biClrUsed ? BIH.biClrUsed : (1u << Bits);
     const size_t Masks = BIH.biCompression == BI_BITFIELDS ? 3 : 0;
-    const size_t Offset = BIH.biSize + (Colors + Masks) * sizeof(RGBQUAD);
+    const size_t Header = BIH.biSize + (Colors + Masks) * sizeof(RGBQUAD);
+    const size_t Offset = PixelOffset ? PixelOffset : Header;
     const bool Rle = BIH.biCompression == BI_RLE4 || BIH.biCompression == BI_RLE8;
     const bool CompOk = BIH.biCompression == BI_RGB || BIH.biCompression == BI_BITFIELDS ||
                         (BIH.biCompression == BI_RLE4 && Bits == 4) ||
                         (BIH.biCompression == BI_RLE8 && Bits == 8);
-    if (BIH.biSize >= sizeof(BITMAPINFOHEADER) && BIH.biPlanes == 1 && BitsOk && CompOk &&
-        W > 0 && H > 0 && W <= 0x8000 && H <= 0x8000 && Colors <= 256 && Offset <= Size &&
-        !(Rle && BIH.biHeight < 0)) {
+    if (BIH.biSize >= sizeof(BITMAPINFOHEADER) && BIH.biSize <= Size && BIH.biPlanes == 1 &&
+        BitsOk && CompOk && W > 0 && H > 0 && W <= 0x8000 && H <= 0x8000 && Colors <= 256 &&
+        Header <= Offset && Offset <= Size && !(Rle && BIH.biHeight < 0)) {
       const size_t Stride = ((static_cast<size_t>(W) * Bits + 31) / 32) * 4;
       std::vector<BYTE> Pixels;
       const BYTE* PixelData = Data + Offset;
@@ -893,7 +898,7 @@ void TBitmap::LoadFromResource(HINSTANCE Instance, LPCSTR ResName) {
         DecodeRle8(PixelData, Size - Offset, W, H, Pixels);
         PixelData = Pixels.data();
       } else {
-        Ok = Size - Offset >= Stride * H;
+        Ok = Size - Offset >= static_cast<unsigned long long>(Stride) * H;
       }
       if (Ok) {
         std::vector<BYTE> InfoBuf(sizeof(BITMAPINFOHEADER) + (Colors + Masks) * sizeof(RGBQUAD));
@@ -932,6 +937,7 @@ void TBitmap::LoadFromResource(HINSTANCE Instance, LPCSTR ResName) {
     }
   }
   Replace(Result, Pal, W, H);
+  return Result != nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

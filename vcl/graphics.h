@@ -354,6 +354,9 @@ public:
   // A missing or malformed resource leaves the bitmap empty (and reports one change).
   void LoadFromResourceName(HINSTANCE Instance, const String& ResName);
   void LoadFromResourceID(HINSTANCE Instance, int ResID);
+  // Loads the bytes of a .bmp file: its file header, then a DIB as a BITMAP resource holds.
+  // False (and the bitmap empty) when they are not such a file.
+  bool LoadFromBitmapFile(const void* Data, size_t Size);
 
 protected:
   void Draw(TCanvas* ACanvas, const TRect& R) override;
@@ -361,6 +364,7 @@ protected:
 private:
   friend class TBitmapCanvas;
   void LoadFromResource(HINSTANCE Instance, LPCSTR ResName);
+  bool LoadFromDIB(const BYTE* Data, size_t Size, size_t PixelOffset);
   void FreeContext();
   void Replace(HBITMAP Bitmap, HPALETTE Palette, int W, int H);
 
@@ -420,6 +424,10 @@ public:
   void SetIcon(TIcon* Value) { SetGraphic(Value); }
   int Width() const { return FGraphic ? FGraphic->Width() : 0; }
   int Height() const { return FGraphic ? FGraphic->Height() : 0; }
+  // Reads a form resource's Picture.Data: the graphic's class name as a short string, then its
+  // data (for a TBitmap the .bmp file, usually after its size in 4 bytes). Data that is not
+  // such a picture raises EReadError and leaves the picture as it was.
+  void ReadData(const String& Data);
 
   TNotifyEvent OnChange;
 

@@ -184,6 +184,11 @@ template <class T> struct TTypeInfoOf;
   enum T { __VA_ARGS__ };                                                      \
   KIV_ENUM_TYPE(T, #__VA_ARGS__)
 
+// A char property: an integer that a resource may also give as a character ('*' or #42).
+template <> struct TTypeInfoOf<char> {
+  static const TTypeInfo* Get() { static const TTypeInfo Info("Char", tkInteger); return &Info; }
+};
+
 String GetEnumName(const TTypeInfo* Info, int Value);       // "" when out of range
 int GetEnumValue(const TTypeInfo* Info, const String& Name);  // -1 when unknown
 String SetToString(const TTypeInfo* ElemInfo, unsigned long Bits, bool Brackets = true);
@@ -369,6 +374,8 @@ TPropInfo KivMakeProp(const char* Name, const TTypeInfo* Info) {
     if (!P.TypeInfo) P.TypeInfo = TTypeInfoOf<V>::Get();
   } else if constexpr (std::is_integral_v<V>) {
     P.Kind = tkInteger;
+    if constexpr (std::is_same_v<V, char>)
+      if (!P.TypeInfo) P.TypeInfo = TTypeInfoOf<char>::Get();
   } else if constexpr (KivIsSet<V>::value) {
     P.Kind = tkSet;
     if (!P.TypeInfo) P.TypeInfo = TTypeInfoOf<typename V::Enum>::Get();

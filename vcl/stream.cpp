@@ -1,5 +1,7 @@
 #include "stream.h"
 
+#include "graphics.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -127,12 +129,16 @@ public:
     } else if (C == '\'' || C == '#') {
       StringPieces();
     } else if (C == '{') {
+      // The hexadecimal text between the braces; the value's parser decodes it. Int is 1 when
+      // the closing brace is missing (the text then runs to the end).
       size_t E = FText.find('}', FPos);
-      if (E == String::npos) Fail(FLine, "binary data", "'}' expected");
+      FTok.Kind = tkBin;
+      FTok.Int = E == String::npos;
+      if (E == String::npos) E = FText.size();
+      FTok.Text = FText.substr(FPos + 1, E - FPos - 1);
       for (size_t I = FPos; I < E; ++I)
         if (FText[I] == '\n') ++FLine;
-      FTok.Kind = tkBin;
-      FPos = E + 1;
+      FPos = std::min(E + 1, FText.size());
     } else {
       FTok.Kind = tkSym;
       FTok.Sym = C;
@@ -369,10 +375,28 @@ TValue TReadContext::ParseValue(TLexer& L, const String& What) {
       V.Str = T.Text;
       L.Next();
       return V;
-    case tkBin:
+    case tkBin: {
+      if (T.Int) Fail(T.Line, What, "'}' expected");
       V.Kind = TValue::vBinary;
+      int Line = T.Line;
+      int High = -1;  // the first digit of a byte, while its second is awaited
+      for (char C : T.Text) {
+        if (C == '\n') ++Line;
+        if (static_cast<unsigned char>(C) <= ' ') continue;
+        if (!isxdigit(static_cast<unsigned char>(C)))
+          Fail(Line, What, Format("Invalid binary value: '%c'", C));
+        int Digit = C <= '9' ? C - '0' : (C | 0x20) - 'a' + 10;
+        if (High < 0) {
+          High = Digit;
+        } else {
+          V.Str += static_cast<char>(High * 16 + Digit);
+          High = -1;
+        }
+      }
+      if (High >= 0) Fail(Line, What, "Invalid binary value: odd number of digits");
       L.Next();
       return V;
+    }
     case tkSym:
       if (T.Sym == '[') {
         V.Kind = TValue::vSet;
@@ -571,6 +595,15 @@ void TReadContext::ApplyProperty(TObject* Obj, bool IsRoot, const TPropAssign& A
     FillStrings(S, A.Value, A.Line, Where);
     return;
   }
+  if (TPicture* Pic = dynamic_cast<TPicture*>(Target); Pic && SameText(Last, "Data")) {
+    if (A.Value.Kind != TValue::vBinary) Fail(A.Line, Where, "Invalid property value");
+    try {
+      Pic->ReadData(A.Value.Str);
+    } catch (std::exception& E) {
+      Fail(A.Line, Where, E.what());
+    }
+    return;
+  }
   const TPropInfo* P = GetPropInfo(Target, Last);
   if (!P) {
     bool Simple = Parts.size() == 1;
@@ -592,15 +625,9 @@ void TReadContext::FillStrings(TStrings* S, const TValue& V, int Line, const Str
   for (const TValue& Item : V.List)
     if (Item.Kind != TValue::vString) Fail(Line, What, "Invalid property value");
   try {
-    S->BeginUpdate();
-    try {
-      S->Clear();
-      for (const TValue& Item : V.List) S->Add(Item.Str);
-    } catch (...) {
-      S->EndUpdate();
-      throw;
-    }
-    S->EndUpdate();
+    TUpdateGuard Update(S);
+    S->Clear();
+    for (const TValue& Item : V.List) S->Add(Item.Str);
   } catch (std::exception& E) {
     Fail(Line, What, E.what());
   }
@@ -618,6 +645,9 @@ void TReadContext::SetValue(TObject* Target, const TPropInfo* P, const TValue& V
         int IV;
         if (V.Kind == TValue::vInt)
           P->SetOrdFn(Target, V.Int);
+        else if (V.Kind == TValue::vString && V.Str.size() == 1 &&
+                 P->TypeInfo == TTypeInfoOf<char>::Get())
+          P->SetOrdFn(Target, static_cast<unsigned char>(V.Str[0]));
         else if (V.Kind == TValue::vIdent && P->TypeInfo && P->TypeInfo->IdentToInt(V.Str, IV))
           P->SetOrdFn(Target, IV);
         else
@@ -683,20 +713,14 @@ void TReadContext::SetValue(TObject* Target, const TPropInfo* P, const TValue& V
           if (V.Kind != TValue::vCollection) Fail(Line, What, Invalid);
           TCollection* C = dynamic_cast<TCollection*>(P->GetObjFn(Target));
           if (!C) Fail(Line, What, "Property is nil");
-          C->BeginUpdate();
-          try {
-            C->Clear();
-            int N = 0;
-            for (const auto& Item : V.Items) {
-              TCollectionItem* I = C->Add();
-              String ItemWhat = What + "[" + IntToStr(N++) + "]";
-              for (const TPropAssign& A : Item) ApplyProperty(I, false, A, ItemWhat + "." + A.Path);
-            }
-          } catch (...) {
-            C->EndUpdate();
-            throw;
+          TUpdateGuard Update(C);
+          C->Clear();
+          int N = 0;
+          for (const auto& Item : V.Items) {
+            TCollectionItem* I = C->Add();
+            String ItemWhat = What + "[" + IntToStr(N++) + "]";
+            for (const TPropAssign& A : Item) ApplyProperty(I, false, A, ItemWhat + "." + A.Path);
           }
-          C->EndUpdate();
         } else if (P->ObjKind == okStrings) {
           TStrings* S = dynamic_cast<TStrings*>(P->GetObjFn(Target));
           if (!S) Fail(Line, What, "Property is nil");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "graphics.h"
 #include "stream.h"
 
 KIV_ENUM(TStreamMode, smOff, smOn, smAuto)
@@ -64,12 +65,14 @@ public:
     FLines = new TStringList();
     FLines->OnChange = MakeMethod<&TThing::LinesChanged>(this);
     FRanges = new TStreamItems(this);
+    FPicture = new TPicture();
   }
   ~TThing() override {
     --Alive;
     FSub->Free();
     FLines->Free();
     FRanges->Free();
+    FPicture->Free();
   }
   void SetName(const String& N) override {
     TComponent::SetName(N);
@@ -104,12 +107,15 @@ public:
   void SetLines(TStringList* L) { FLines->Assign(L); }
   TStreamItems* Ranges() const { return FRanges; }
   void SetRanges(TStreamItems* R) { FRanges->Assign(R); }
+  TPicture* Picture() const { return FPicture; }
+  void SetPicture(TPicture* P) { FPicture->Assign(P); }
   void LinesChanged(TObject*) { SLog.push_back("Lines changed " + FLines->CommaText()); }
 
   TStreamMode Mode = smOff;
   TStreamModes Modes;
   bool Enabled = false;
   double Ratio = 0;
+  char Mark = 0;
   TNotifyEvent OnFire;
 
 private:
@@ -119,6 +125,7 @@ private:
   TSub* FSub;
   TStringList* FLines;
   TStreamItems* FRanges;
+  TPicture* FPicture;
 };
 KIV_BEGIN_CLASS(TThing, TComponent)
   KIV_PROP(Size, Size, SetSize)
@@ -131,6 +138,8 @@ KIV_BEGIN_CLASS(TThing, TComponent)
   KIV_PROP(Lines, Lines, SetLines)
   KIV_PROP(Ranges, Ranges, SetRanges)
   KIV_PROP(Buddy, Buddy, SetBuddy)
+  KIV_PROP(Mark, Mark, Mark)
+  KIV_PROP(Picture, Picture, SetPicture)
   KIV_PROP(OnFire, OnFire, OnFire)
 KIV_END_CLASS
 
@@ -318,6 +327,59 @@ TEST_F(Reader, IsReentrant) {
   FreeAndNil(LastInner);
 }
 
+// An empty bitmap is written as its class and a size of 0, with no file.
+TEST_F(Reader, PictureDataOfAnEmptyBitmapGivesAnEmptyBitmap) {
+  ReadComponentText(Root,
+                    "object Main: TRoot\n"
+                    "  object One: TThing\n"
+                    "    Picture.Data = {07544269746D617000000000}\n"
+                    "  end\n"
+                    "end\n",
+                    "TESTRES");
+  TBitmap* B = dynamic_cast<TBitmap*>(Root->One->Picture()->Graphic());
+  ASSERT_NE(B, nullptr);
+  EXPECT_TRUE(B->Empty());
+}
+
+// A bitmap whose header gives a size that runs past the data (the size plus the colour table
+// wraps around to a small offset) is no bitmap.
+TEST_F(Reader, PictureDataWithAHeaderSizePastTheDataIsARefusedBitmap) {
+  std::vector<unsigned char> Bytes = {7, 'T', 'B', 'i', 't', 'm', 'a', 'p'};
+  auto Put = [&](unsigned long V, int N) {
+    for (int I = 0; I < N; ++I) Bytes.push_back(static_cast<unsigned char>(V >> (8 * I)));
+  };
+  const unsigned long PixelsAt = 14 + 1008;  // where the wrapped header would end
+  Put('B' | 'M' << 8, 2);
+  Put(PixelsAt + 4, 4);
+  Put(0, 4);
+  Put(PixelsAt, 4);
+  Put(0xFFFFFFF0ul, 4);  // biSize
+  Put(1, 4);             // 1 by 1
+  Put(1, 4);
+  Put(1, 2);             // planes
+  Put(8, 2);             // 8 bits: 256 colours
+  Bytes.resize(8 + PixelsAt + 4, 0);
+  String Hex;
+  for (unsigned char B : Bytes) Hex += Format("%02X", B);
+  try {
+    ReadComponentText(Root,
+                      "object Main: TRoot\n  object One: TThing\n    Picture.Data = {" + Hex +
+                          "}\n  end\nend\n",
+                      "TESTRES");
+    ADD_FAILURE() << "read as a bitmap";
+  } catch (EReadError& E) {
+    EXPECT_NE(E.Message.find("line 3, property One.Picture.Data: Invalid picture data"),
+              String::npos)
+        << E.Message;
+  }
+}
+
+// A 5 by 3 24-bit bitmap file, as a Picture.Data holds it, without its last pixel row.
+#define CutBitmapData \
+  "      07544269746D6170424D66000000000000003600000028000000050000000300\n" \
+  "      0000010018000000000030000000130B0000130B0000000000000000000000FF\n" \
+  "      FF908070908070908070FF000000605040605040605040605040605040000000\n"
+
 struct BadCase {
   const char* Name;
   const char* Body;  // between a valid first object and the root's end
@@ -351,6 +413,32 @@ TEST_F(Reader, MalformedResourcesRaiseOneClearErrorAndLeaveNothing) {
       {"extra end", "  end\n", {"line 6", "object Main: TRoot", "End of text expected"}},
       {"unterminated string", "  object X: TThing\n    Caption = 'abc\n  end\n",
        {"line 6", "Unterminated string", "TESTRES"}},
+      {"char of two", "  object X: TThing\n    Mark = 'ab'\n  end\n",
+       {"line 6", "property X.Mark", "Invalid property value"}},
+      {"empty char", "  object X: TThing\n    Mark = ''\n  end\n",
+       {"line 6", "property X.Mark", "Invalid property value"}},
+      {"data not binary", "  object X: TThing\n    Picture.Data = 'BM'\n  end\n",
+       {"line 6", "property X.Picture.Data", "Invalid property value"}},
+      {"binary not hexadecimal",
+       "  object X: TThing\n    Picture.Data = {\n      0754\n      42ZZ}\n  end\n",
+       {"line 8", "property X.Picture.Data", "Invalid binary value: 'Z'"}},
+      {"binary of odd length", "  object X: TThing\n    Picture.Data = {075}\n  end\n",
+       {"line 6", "property X.Picture.Data", "odd number of digits"}},
+      {"binary unterminated", "  object X: TThing\n    Picture.Data = {0754\n  end\n",
+       {"line 6", "property X.Picture.Data", "'}' expected"}},
+      {"no graphic class", "  object X: TThing\n    Picture.Data = {00}\n  end\n",
+       {"line 6", "property X.Picture.Data", "no graphic class name"}},
+      {"graphic class cut", "  object X: TThing\n    Picture.Data = {07544269}\n  end\n",
+       {"line 6", "property X.Picture.Data", "no graphic class name"}},
+      {"graphic class not a bitmap",
+       "  object X: TThing\n    Picture.Data = {055449636F6E0000}\n  end\n",
+       {"line 6", "property X.Picture.Data", "unsupported graphic class TIcon"}},
+      {"bitmap data not a bitmap",
+       "  object X: TThing\n    Picture.Data = {07544269746D617000112233}\n  end\n",
+       {"line 6", "property X.Picture.Data", "not a bitmap"}},
+      {"bitmap pixels cut",
+       "  object X: TThing\n    Picture.Data = {\n" CutBitmapData "}\n  end\n",
+       {"line 6", "property X.Picture.Data", "not a bitmap"}},
   };
   for (const BadCase& C : Cases) {
     SCOPED_TRACE(C.Name);
