@@ -355,9 +355,66 @@ template <auto S, class Self, class V> void KivSet(Self* O, V&& Value) {
 
 template <class P> const TMetaClass* KivStaticClassOf() { return P::StaticClass(); }
 
+// The accessors are keyed by the member and the class that declares it, not by the publishing
+// class: every class that publishes an inherited member shares one accessor. (A member of a
+// class that is no TObject is reached through the publishing class.)
+template <class MP> struct KivMemberClass;
+template <class C, class T> struct KivMemberClass<T C::*> { using Type = C; };
+template <auto M, class Self>
+using KivThunkClass =
+    std::conditional_t<std::is_base_of_v<TObject, typename KivMemberClass<decltype(M)>::Type>,
+                       typename KivMemberClass<decltype(M)>::Type, Self>;
+template <auto G, class C>
+using KivValueOf = std::decay_t<decltype(KivGet<G>(static_cast<C*>(nullptr)))>;
+
+template <auto G, class C> long long KivGetOrd(TObject* O) {
+  if constexpr (KivIsSet<KivValueOf<G, C>>::value)
+    return static_cast<long long>(KivGet<G>(static_cast<C*>(O)).ToInt());
+  else
+    return static_cast<long long>(KivGet<G>(static_cast<C*>(O)));
+}
+template <auto S, class C, class V> void KivSetOrd(TObject* O, long long Value) {
+  if constexpr (std::is_same_v<V, bool>)
+    KivSet<S>(static_cast<C*>(O), Value != 0);
+  else if constexpr (KivIsSet<V>::value)
+    KivSet<S>(static_cast<C*>(O), V::FromInt(static_cast<unsigned long>(Value)));
+  else
+    KivSet<S>(static_cast<C*>(O), static_cast<V>(Value));
+}
+template <auto G, class C> double KivGetFloat(TObject* O) {
+  return static_cast<double>(KivGet<G>(static_cast<C*>(O)));
+}
+template <auto S, class C, class V> void KivSetFloat(TObject* O, double Value) {
+  KivSet<S>(static_cast<C*>(O), static_cast<V>(Value));
+}
+template <auto G, class C> String KivGetStr(TObject* O) { return KivGet<G>(static_cast<C*>(O)); }
+template <auto S, class C> void KivSetStr(TObject* O, const String& Value) {
+  KivSet<S>(static_cast<C*>(O), Value);
+}
+template <auto G, class C> TMethodRef KivGetMethod(TObject* O) {
+  using V = KivValueOf<G, C>;
+  V M = KivGet<G>(static_cast<C*>(O));
+  TMethodRef R;
+  R.Data = M.Data;
+  R.Code = reinterpret_cast<void (*)()>(M.Code);
+  R.Signature = &typeid(typename V::Signature);
+  return R;
+}
+template <auto S, class C, class V> void KivSetMethod(TObject* O, const TMethodRef& M) {
+  KivSet<S>(static_cast<C*>(O), MethodCast<typename V::Signature>(M));
+}
+template <auto G, class C> TObject* KivGetObj(TObject* O) {
+  using CT = std::remove_cv_t<std::remove_pointer_t<KivValueOf<G, C>>>;
+  return const_cast<CT*>(KivGet<G>(static_cast<C*>(O)));
+}
+template <auto S, class C, class CT> void KivSetObj(TObject* O, TObject* Value) {
+  KivSet<S>(static_cast<C*>(O), Value ? dynamic_cast<CT*>(Value) : nullptr);
+}
+
 template <class Self, auto G, auto S>
 TPropInfo KivMakeProp(const char* Name, const TTypeInfo* Info) {
   using V = std::decay_t<decltype(KivGet<G>(static_cast<Self*>(nullptr)))>;
+  using GC = KivThunkClass<G, Self>;
   constexpr bool W = !std::is_same_v<decltype(S), std::nullptr_t>;
   TPropInfo P;
   P.Name = Name;
@@ -383,54 +440,22 @@ TPropInfo KivMakeProp(const char* Name, const TTypeInfo* Info) {
     P.Kind = tkClass;
   }
 
-  if constexpr (std::is_same_v<V, bool> || std::is_enum_v<V> || std::is_integral_v<V>) {
-    P.GetOrdFn = [](TObject* O) -> long long {
-      return static_cast<long long>(KivGet<G>(static_cast<Self*>(O)));
-    };
-    if constexpr (W)
-      P.SetOrdFn = [](TObject* O, long long Value) {
-        if constexpr (std::is_same_v<V, bool>)
-          KivSet<S>(static_cast<Self*>(O), Value != 0);
-        else
-          KivSet<S>(static_cast<Self*>(O), static_cast<V>(Value));
-      };
-  } else if constexpr (KivIsSet<V>::value) {
-    P.GetOrdFn = [](TObject* O) -> long long {
-      return static_cast<long long>(KivGet<G>(static_cast<Self*>(O)).ToInt());
-    };
-    if constexpr (W)
-      P.SetOrdFn = [](TObject* O, long long Value) {
-        KivSet<S>(static_cast<Self*>(O), V::FromInt(static_cast<unsigned long>(Value)));
-      };
+  if constexpr (std::is_same_v<V, bool> || std::is_enum_v<V> || std::is_integral_v<V> ||
+                KivIsSet<V>::value) {
+    P.GetOrdFn = &KivGetOrd<G, GC>;
+    if constexpr (W) P.SetOrdFn = &KivSetOrd<S, KivThunkClass<S, Self>, V>;
   } else if constexpr (std::is_floating_point_v<V>) {
-    P.GetFloatFn = [](TObject* O) -> double {
-      return static_cast<double>(KivGet<G>(static_cast<Self*>(O)));
-    };
-    if constexpr (W)
-      P.SetFloatFn = [](TObject* O, double Value) {
-        KivSet<S>(static_cast<Self*>(O), static_cast<V>(Value));
-      };
+    P.GetFloatFn = &KivGetFloat<G, GC>;
+    if constexpr (W) P.SetFloatFn = &KivSetFloat<S, KivThunkClass<S, Self>, V>;
   } else if constexpr (std::is_same_v<V, String>) {
-    P.GetStrFn = [](TObject* O) -> String { return KivGet<G>(static_cast<Self*>(O)); };
-    if constexpr (W)
-      P.SetStrFn = [](TObject* O, const String& Value) { KivSet<S>(static_cast<Self*>(O), Value); };
+    P.GetStrFn = &KivGetStr<G, GC>;
+    if constexpr (W) P.SetStrFn = &KivSetStr<S, KivThunkClass<S, Self>>;
   } else if constexpr (KivIsMethod<V>::value) {
     P.MethodSignature = &typeid(typename V::Signature);
-    P.GetMethodFn = [](TObject* O) -> TMethodRef {
-      V M = KivGet<G>(static_cast<Self*>(O));
-      TMethodRef R;
-      R.Data = M.Data;
-      R.Code = reinterpret_cast<void (*)()>(M.Code);
-      R.Signature = &typeid(typename V::Signature);
-      return R;
-    };
-    if constexpr (W)
-      P.SetMethodFn = [](TObject* O, const TMethodRef& M) {
-        KivSet<S>(static_cast<Self*>(O), MethodCast<typename V::Signature>(M));
-      };
+    P.GetMethodFn = &KivGetMethod<G, GC>;
+    if constexpr (W) P.SetMethodFn = &KivSetMethod<S, KivThunkClass<S, Self>, V>;
   } else {
-    using PT = std::remove_pointer_t<V>;
-    using CT = std::remove_cv_t<PT>;
+    using CT = std::remove_cv_t<std::remove_pointer_t<V>>;
     if constexpr (std::is_base_of_v<TComponent, CT>)
       P.ObjKind = okComponent;
     else if constexpr (std::is_base_of_v<TStrings, CT>)
@@ -440,25 +465,27 @@ TPropInfo KivMakeProp(const char* Name, const TTypeInfo* Info) {
     else
       P.ObjKind = okPersistent;
     P.PropClassFn = &KivStaticClassOf<CT>;
-    P.GetObjFn = [](TObject* O) -> TObject* {
-      return const_cast<CT*>(KivGet<G>(static_cast<Self*>(O)));
-    };
-    if constexpr (W)
-      P.SetObjFn = [](TObject* O, TObject* Value) {
-        KivSet<S>(static_cast<Self*>(O), Value ? dynamic_cast<CT*>(Value) : nullptr);
-      };
+    P.GetObjFn = &KivGetObj<G, GC>;
+    if constexpr (W) P.SetObjFn = &KivSetObj<S, KivThunkClass<S, Self>, CT>;
   }
   return P;
 }
 
+template <class C> void* KivAsClass(TObject* O) { return static_cast<void*>(static_cast<C*>(O)); }
+
 template <class Self, auto M> TMethodEntry KivMakeMethod(const char* Name) {
   using Sig = typename KivMemberTraits<decltype(M)>::Signature;
+  using C = KivThunkClass<M, Self>;
   TMethodEntry E;
   E.Name = Name;
   E.Signature = &typeid(Sig);
-  E.AdjustFn = [](TObject* O) -> void* { return static_cast<void*>(static_cast<Self*>(O)); };
-  E.Code = reinterpret_cast<void (*)()>(&TMethod<Sig>::template ThunkFor<M, Self>);
+  E.AdjustFn = &KivAsClass<C>;
+  E.Code = reinterpret_cast<void (*)()>(&TMethod<Sig>::template ThunkFor<M, C>);
   return E;
+}
+
+template <auto F, class C, class FT> void KivSetField(TObject* O, TComponent* Value) {
+  static_cast<C*>(O)->*F = Value ? dynamic_cast<FT*>(Value) : nullptr;
 }
 
 template <class Self, auto F> TFieldEntry KivMakeField(const char* Name) {
@@ -466,9 +493,7 @@ template <class Self, auto F> TFieldEntry KivMakeField(const char* Name) {
   TFieldEntry E;
   E.Name = Name;
   E.FieldClassFn = &KivStaticClassOf<FT>;
-  E.SetFn = [](TObject* O, TComponent* Value) {
-    static_cast<Self*>(O)->*F = Value ? dynamic_cast<FT*>(Value) : nullptr;
-  };
+  E.SetFn = &KivSetField<F, KivThunkClass<F, Self>, FT>;
   return E;
 }
 

@@ -354,6 +354,63 @@ TEST(Metaclasses, RedeclaredPropertiesHideInherited) {
   P->Free();
 }
 
+// Republishes members it inherits: from TProps a getter and setter pair, a data member, an event
+// and a method; a data member of a base class that is no TObject (at an offset in the object).
+struct TMarked {
+  int Mark = 0;
+};
+class TPropsHeir : public TProps, public TMarked {
+  KIV_CLASS(TPropsHeir)
+public:
+  explicit TPropsHeir(TComponent* AOwner) : TProps(AOwner) {}
+};
+KIV_BEGIN_CLASS(TPropsHeir, TProps)
+  KIV_PROP(Width, Width, SetWidth)
+  KIV_PROP(Ratio, Ratio, Ratio)
+  KIV_PROP(OnClick, OnClick, OnClick)
+  KIV_PROP(Mark, Mark, Mark)
+  KIV_METHOD(Clicked)
+KIV_END_CLASS
+
+static bool SameAccessors(const TPropInfo& A, const TPropInfo& B) {
+  return A.GetOrdFn == B.GetOrdFn && A.SetOrdFn == B.SetOrdFn && A.GetStrFn == B.GetStrFn &&
+         A.SetStrFn == B.SetStrFn && A.GetFloatFn == B.GetFloatFn &&
+         A.SetFloatFn == B.SetFloatFn && A.GetObjFn == B.GetObjFn && A.SetObjFn == B.SetObjFn &&
+         A.GetMethodFn == B.GetMethodFn && A.SetMethodFn == B.SetMethodFn;
+}
+
+TEST(Metaclasses, RepublishedMembersShareTheAccessorsOfTheirClass) {
+  const TMetaClass* Heir = TPropsHeir::StaticClass();
+  for (const char* Name : {"Width", "Ratio", "OnClick"}) {
+    SCOPED_TRACE(Name);
+    const TPropInfo* Own = GetPropInfo(Heir, Name);
+    const TPropInfo* Base = GetPropInfo(TProps::StaticClass(), Name);
+    ASSERT_NE(Own, Base);  // the heir's own entry
+    EXPECT_TRUE(SameAccessors(*Own, *Base));
+  }
+  const TMethodEntry* Own = Heir->FindMethod("Clicked");
+  const TMethodEntry* Base = TProps::StaticClass()->FindMethod("Clicked");
+  ASSERT_NE(Own, Base);
+  EXPECT_TRUE(Own->AdjustFn == Base->AdjustFn && Own->Code == Base->Code);
+
+  // The shared accessors reach the members of an instance of the heir.
+  Log.clear();
+  TPropsHeir* H = Create<TPropsHeir>(nullptr);
+  SetOrdProp(H, "Width", 5);
+  SetFloatProp(H, "Ratio", 0.25);
+  SetOrdProp(H, "Mark", 9);
+  SetMethodProp(H, "OnClick", MethodAddress(H, "Clicked"));
+  EXPECT_EQ(H->Width(), 5);
+  EXPECT_EQ(GetOrdProp(H, "Width"), 5);
+  EXPECT_EQ(H->Ratio, 0.25);
+  EXPECT_EQ(H->Mark, 9);
+  EXPECT_EQ(GetOrdProp(H, "Mark"), 9);
+  H->OnClick(H);
+  EXPECT_EQ(Join(Log), "Clicked by TPropsHeir");
+  EXPECT_EQ(GetMethodProp(H, GetPropInfo(H, "OnClick")).Data, static_cast<void*>(H));
+  H->Free();
+}
+
 TEST(Metaclasses, EventsBindPublishedMethodsByName) {
   Log.clear();
   TProps* P = Create<TProps>(nullptr);
