@@ -11,11 +11,14 @@
 //     KIV_FIELD(Timer1)                                 // component field bound by name
 //   KIV_END_CLASS
 //
-// The property kind follows the getter's type: bool, integral, enum (needs KIV_ENUM_TYPE),
+// The table and the metaclass are constant data, made by the compiler: nothing runs to build
+// them. The property kind follows the getter's type: bool, integral, enum (needs KIV_ENUM_TYPE),
 // Set<E>, String, double, TMethod<...>, or a pointer to a TObject class (a component reference
 // when it derives from TComponent, a string list, a collection, or else a nested persistent).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -190,14 +193,45 @@ String SetToString(const TTypeInfo* ElemInfo, unsigned long Bits, bool Brackets 
 unsigned long StringToSet(const TTypeInfo* ElemInfo, const String& Value);  // EPropertyError
 
 // ---------------------------------------------------------------------------------------------
-// Published properties, methods and fields.
+// Published properties, methods and fields: the entries of the constant class tables.
 enum TObjKind { okNone, okPersistent, okComponent, okStrings, okCollection };
 
+// The name of an entry, a string constant read as a String.
+class TEntryName {
+public:
+  constexpr TEntryName() = default;
+  constexpr TEntryName(const char* AText) : FText(AText) {}
+  const char* c_str() const { return FText; }
+  operator String() const { return FText; }
+  friend bool operator==(const TEntryName& A, const String& B) { return B == A.FText; }
+  friend bool operator==(const String& A, const TEntryName& B) { return A == B.FText; }
+  friend bool operator!=(const TEntryName& A, const String& B) { return B != A.FText; }
+  friend bool operator!=(const String& A, const TEntryName& B) { return A != B.FText; }
+  friend String operator+(const TEntryName& A, const String& B) { return A.FText + B; }
+  friend String operator+(const String& A, const TEntryName& B) { return A + B.FText; }
+
+private:
+  const char* FText = "";
+};
+
+// The type information of a property, fetched when read: a table is constant, type
+// information is made on first use.
+class TTypeInfoRef {
+public:
+  constexpr TTypeInfoRef() = default;
+  constexpr TTypeInfoRef(const TTypeInfo* (*AGet)()) : FGet(AGet) {}
+  operator const TTypeInfo*() const { return FGet ? FGet() : nullptr; }
+  const TTypeInfo* operator->() const { return FGet(); }
+
+private:
+  const TTypeInfo* (*FGet)() = nullptr;
+};
+
 struct TPropInfo {
-  String Name;
+  TEntryName Name;
   TTypeKind Kind = tkUnknown;
   TObjKind ObjKind = okNone;                  // tkClass: what the pointer points to
-  const TTypeInfo* TypeInfo = nullptr;        // enumeration / set element / integer identifiers
+  TTypeInfoRef TypeInfo;                      // enumeration / set element / integer identifiers
   const TMetaClass* (*PropClassFn)() = nullptr;  // tkClass: declared class of the value
   const std::type_info* MethodSignature = nullptr;  // tkMethod
 
@@ -218,29 +252,55 @@ struct TPropInfo {
 };
 
 struct TMethodEntry {
-  String Name;
+  TEntryName Name;
   const std::type_info* Signature = nullptr;
-  void* (*AdjustFn)(TObject*) = nullptr;  // the object as the method's class
-  void (*Code)() = nullptr;               // the thunk, cast back for the signature
+  TMethodRef (*BindFn)(TObject* Instance) = nullptr;  // the method bound to Instance
 };
 
 struct TFieldEntry {
-  String Name;
+  TEntryName Name;
   const TMetaClass* (*FieldClassFn)() = nullptr;
   void (*SetFn)(TObject* Instance, TComponent* Value) = nullptr;  // null when of another class
   const TMetaClass* FieldClass() const { return FieldClassFn ? FieldClassFn() : nullptr; }
 };
 
+// A class's own entries of one sort, in the order of its table.
+template <class T> class TEntryList {
+public:
+  constexpr TEntryList() = default;
+  constexpr TEntryList(const T* AData, std::size_t ACount) : FData(AData), FCount(ACount) {}
+  const T* begin() const { return FData; }
+  const T* end() const { return FData + FCount; }
+  std::size_t size() const { return FCount; }
+  bool empty() const { return FCount == 0; }
+  const T& operator[](std::size_t I) const { return FData[I]; }
+
+private:
+  const T* FData = nullptr;
+  std::size_t FCount = 0;
+};
+
 using TComponentFactory = TComponent* (*)(TComponent* AOwner);
 using TItemFactory = TCollectionItem* (*)(TCollection* ACollection);
 
+// A metaclass: constant data like its table (the name a string constant, the parent reached
+// through its StaticClass).
 class TMetaClass {
 public:
-  TMetaClass(const char* AName, const TMetaClass* AParent, TComponentFactory AFactory,
-             TItemFactory AItemFactory);
+  constexpr TMetaClass(const char* AName, const TMetaClass* (*AParent)(),
+                       TComponentFactory AFactory, TItemFactory AItemFactory,
+                       TEntryList<TPropInfo> AProps = {}, TEntryList<TMethodEntry> AMethods = {},
+                       TEntryList<TFieldEntry> AFields = {})
+      : FName(AName),
+        FParent(AParent),
+        FFactory(AFactory),
+        FItemFactory(AItemFactory),
+        FProps(AProps),
+        FMethods(AMethods),
+        FFields(AFields) {}
 
-  const String& ClassName() const { return FName; }
-  const TMetaClass* ClassParent() const { return FParent; }
+  String ClassName() const { return FName; }
+  const TMetaClass* ClassParent() const { return FParent ? FParent() : nullptr; }
   bool InheritsFrom(const TMetaClass* C) const;  // true for the class itself
 
   // Creates a component of this class: the constructor, then the post-construction chain
@@ -259,22 +319,18 @@ public:
   // All published properties, base classes first, without the hidden ones.
   std::vector<const TPropInfo*> GetPropList() const;
 
-  const std::vector<TPropInfo>& OwnProps() const { return FProps; }
-  const std::vector<TMethodEntry>& OwnMethods() const { return FMethods; }
-  const std::vector<TFieldEntry>& OwnFields() const { return FFields; }
-
-  void AddProp(TPropInfo P) { FProps.push_back(std::move(P)); }
-  void AddMethod(TMethodEntry M) { FMethods.push_back(std::move(M)); }
-  void AddField(TFieldEntry F) { FFields.push_back(std::move(F)); }
+  TEntryList<TPropInfo> OwnProps() const { return FProps; }
+  TEntryList<TMethodEntry> OwnMethods() const { return FMethods; }
+  TEntryList<TFieldEntry> OwnFields() const { return FFields; }
 
 private:
-  String FName;
-  const TMetaClass* FParent;
+  TEntryName FName;
+  const TMetaClass* (*FParent)();
   TComponentFactory FFactory;
   TItemFactory FItemFactory;
-  std::vector<TPropInfo> FProps;
-  std::vector<TMethodEntry> FMethods;
-  std::vector<TFieldEntry> FFields;
+  TEntryList<TPropInfo> FProps;
+  TEntryList<TMethodEntry> FMethods;
+  TEntryList<TFieldEntry> FFields;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -412,7 +468,7 @@ template <auto S, class C, class CT> void KivSetObj(TObject* O, TObject* Value) 
 }
 
 template <class Self, auto G, auto S>
-TPropInfo KivMakeProp(const char* Name, const TTypeInfo* Info) {
+constexpr TPropInfo KivMakeProp(const char* Name, const TTypeInfo* (*Info)()) {
   using V = std::decay_t<decltype(KivGet<G>(static_cast<Self*>(nullptr)))>;
   using GC = KivThunkClass<G, Self>;
   constexpr bool W = !std::is_same_v<decltype(S), std::nullptr_t>;
@@ -423,12 +479,12 @@ TPropInfo KivMakeProp(const char* Name, const TTypeInfo* Info) {
     P.Kind = tkBool;
   } else if constexpr (std::is_enum_v<V>) {
     P.Kind = tkEnumeration;
-    if (!P.TypeInfo) P.TypeInfo = TTypeInfoOf<V>::Get();
+    if (!Info) P.TypeInfo = &TTypeInfoOf<V>::Get;
   } else if constexpr (std::is_integral_v<V>) {
     P.Kind = tkInteger;
   } else if constexpr (KivIsSet<V>::value) {
     P.Kind = tkSet;
-    if (!P.TypeInfo) P.TypeInfo = TTypeInfoOf<typename V::Enum>::Get();
+    if (!Info) P.TypeInfo = &TTypeInfoOf<typename V::Enum>::Get;
   } else if constexpr (std::is_floating_point_v<V>) {
     P.Kind = tkFloat;
   } else if constexpr (std::is_same_v<V, String>) {
@@ -471,16 +527,20 @@ TPropInfo KivMakeProp(const char* Name, const TTypeInfo* Info) {
   return P;
 }
 
-template <class C> void* KivAsClass(TObject* O) { return static_cast<void*>(static_cast<C*>(O)); }
-
-template <class Self, auto M> TMethodEntry KivMakeMethod(const char* Name) {
+template <auto M, class C> TMethodRef KivBindMethod(TObject* O) {
   using Sig = typename KivMemberTraits<decltype(M)>::Signature;
-  using C = KivThunkClass<M, Self>;
+  TMethodRef R;
+  R.Data = static_cast<void*>(static_cast<C*>(O));
+  R.Code = reinterpret_cast<void (*)()>(&TMethod<Sig>::template ThunkFor<M, C>);
+  R.Signature = &typeid(Sig);
+  return R;
+}
+
+template <class Self, auto M> constexpr TMethodEntry KivMakeMethod(const char* Name) {
   TMethodEntry E;
   E.Name = Name;
-  E.Signature = &typeid(Sig);
-  E.AdjustFn = &KivAsClass<C>;
-  E.Code = reinterpret_cast<void (*)()>(&TMethod<Sig>::template ThunkFor<M, C>);
+  E.Signature = &typeid(typename KivMemberTraits<decltype(M)>::Signature);
+  E.BindFn = &KivBindMethod<M, KivThunkClass<M, Self>>;
   return E;
 }
 
@@ -488,7 +548,7 @@ template <auto F, class C, class FT> void KivSetField(TObject* O, TComponent* Va
   static_cast<C*>(O)->*F = Value ? dynamic_cast<FT*>(Value) : nullptr;
 }
 
-template <class Self, auto F> TFieldEntry KivMakeField(const char* Name) {
+template <class Self, auto F> constexpr TFieldEntry KivMakeField(const char* Name) {
   using FT = std::remove_pointer_t<std::decay_t<decltype(static_cast<Self*>(nullptr)->*F)>>;
   TFieldEntry E;
   E.Name = Name;
@@ -503,13 +563,49 @@ public:                                                                        \
   static const TMetaClass* StaticClass();                                      \
   const TMetaClass* ClassType() const override;
 
+// One entry of a class table as the macros list them; the entries of each sort are then
+// gathered into a constant array of their own.
+struct KivEntry {
+  enum TSort { esNone, esProp, esMethod, esField };
+  TSort Sort = esNone;
+  TPropInfo Prop;
+  TMethodEntry Method;
+  TFieldEntry Field;
+  constexpr KivEntry() {}
+  constexpr KivEntry(const TPropInfo& P) : Sort(esProp), Prop(P) {}
+  constexpr KivEntry(const TMethodEntry& M) : Sort(esMethod), Method(M) {}
+  constexpr KivEntry(const TFieldEntry& F) : Sort(esField), Field(F) {}
+};
+template <std::size_t N>
+constexpr std::size_t KivCountEntries(const KivEntry (&All)[N], KivEntry::TSort Sort) {
+  std::size_t Count = 0;
+  for (const KivEntry& E : All) Count += E.Sort == Sort;
+  return Count;
+}
+template <class T, std::size_t Count, std::size_t N>
+constexpr std::array<T, Count> KivGatherEntries(const KivEntry (&All)[N], KivEntry::TSort Sort,
+                                                T KivEntry::*Member) {
+  std::array<T, Count> R{};
+  std::size_t I = 0;
+  for (const KivEntry& E : All)
+    if (E.Sort == Sort) R[I++] = E.*Member;
+  return R;
+}
+template <class T, std::size_t Count>
+constexpr TEntryList<T> KivEntryListOf(const std::array<T, Count>& A) {
+  return TEntryList<T>(A.data(), Count);
+}
+
 #define KIV_BEGIN_CLASS_WITH(T, Parent, Factory, ItemFactory)                  \
   const TMetaClass* T::ClassType() const { return T::StaticClass(); }          \
   const TMetaClass* T::StaticClass() {                                         \
-    static const TMetaClass* const KivMeta = [] {                              \
-      using Self = T;                                                          \
-      (void)static_cast<Self*>(nullptr);                                       \
-      TMetaClass* mc = new TMetaClass(#T, Parent::StaticClass(), Factory, ItemFactory);
+    using Self = T;                                                            \
+    (void)static_cast<Self*>(nullptr);                                         \
+    using KivParent = Parent;                                                  \
+    static constexpr const char* KivName = #T;                                 \
+    static constexpr TComponentFactory KivFactory = Factory;                   \
+    static constexpr TItemFactory KivItemFactory = ItemFactory;                \
+    static constexpr KivEntry KivAll[] = {KivEntry(),
 // Opens the table of a class; its factory is `new T(owner)` for a concrete component or
 // `new T(collection)` for a concrete collection item.
 #define KIV_BEGIN_CLASS(T, Parent)                                             \
@@ -517,15 +613,27 @@ public:                                                                        \
 // A class that is never created through its metaclass.
 #define KIV_BEGIN_ABSTRACT_CLASS(T, Parent) KIV_BEGIN_CLASS_WITH(T, Parent, nullptr, nullptr)
 #define KIV_PROP(Name, Getter, Setter)                                         \
-  mc->AddProp(KivMakeProp<Self, &Self::Getter, &Self::Setter>(#Name, nullptr));
+  KivEntry(KivMakeProp<Self, &Self::Getter, &Self::Setter>(#Name, nullptr)),
 #define KIV_PROP_RO(Name, Getter)                                              \
-  mc->AddProp(KivMakeProp<Self, &Self::Getter, nullptr>(#Name, nullptr));
+  KivEntry(KivMakeProp<Self, &Self::Getter, nullptr>(#Name, nullptr)),
 #define KIV_PROP_T(Name, Getter, Setter, TypeInfo)                             \
-  mc->AddProp(KivMakeProp<Self, &Self::Getter, &Self::Setter>(#Name, TypeInfo));
-#define KIV_METHOD(Name) mc->AddMethod(KivMakeMethod<Self, &Self::Name>(#Name));
-#define KIV_FIELD(Name) mc->AddField(KivMakeField<Self, &Self::Name>(#Name));
+  KivEntry(KivMakeProp<Self, &Self::Getter, &Self::Setter>(                    \
+      #Name, []() -> const TTypeInfo* { return TypeInfo; })),
+#define KIV_METHOD(Name) KivEntry(KivMakeMethod<Self, &Self::Name>(#Name)),
+#define KIV_FIELD(Name) KivEntry(KivMakeField<Self, &Self::Name>(#Name)),
 #define KIV_END_CLASS                                                          \
-      return static_cast<const TMetaClass*>(mc);                               \
-    }();                                                                       \
-    return KivMeta;                                                            \
+    };                                                                         \
+    static constexpr auto KivProps =                                           \
+        KivGatherEntries<TPropInfo, KivCountEntries(KivAll, KivEntry::esProp)>( \
+            KivAll, KivEntry::esProp, &KivEntry::Prop);                        \
+    static constexpr auto KivMethods =                                         \
+        KivGatherEntries<TMethodEntry, KivCountEntries(KivAll, KivEntry::esMethod)>( \
+            KivAll, KivEntry::esMethod, &KivEntry::Method);                    \
+    static constexpr auto KivFields =                                          \
+        KivGatherEntries<TFieldEntry, KivCountEntries(KivAll, KivEntry::esField)>( \
+            KivAll, KivEntry::esField, &KivEntry::Field);                      \
+    static constexpr TMetaClass KivMeta(KivName, &KivParent::StaticClass, KivFactory, \
+                                        KivItemFactory, KivEntryListOf(KivProps), \
+                                        KivEntryListOf(KivMethods), KivEntryListOf(KivFields)); \
+    return &KivMeta;                                                           \
   }

@@ -391,7 +391,7 @@ TEST(Metaclasses, RepublishedMembersShareTheAccessorsOfTheirClass) {
   const TMethodEntry* Own = Heir->FindMethod("Clicked");
   const TMethodEntry* Base = TProps::StaticClass()->FindMethod("Clicked");
   ASSERT_NE(Own, Base);
-  EXPECT_TRUE(Own->AdjustFn == Base->AdjustFn && Own->Code == Base->Code);
+  EXPECT_EQ(Own->BindFn, Base->BindFn);
 
   // The shared accessors reach the members of an instance of the heir.
   Log.clear();
@@ -409,6 +409,60 @@ TEST(Metaclasses, RepublishedMembersShareTheAccessorsOfTheirClass) {
   EXPECT_EQ(Join(Log), "Clicked by TPropsHeir");
   EXPECT_EQ(GetMethodProp(H, GetPropInfo(H, "OnClick")).Data, static_cast<void*>(H));
   H->Free();
+}
+
+// A table that interleaves the sorts of entries, and an heir with an empty table.
+class TMixedTable : public TComponent {
+  KIV_CLASS(TMixedTable)
+public:
+  explicit TMixedTable(TComponent* AOwner) : TComponent(AOwner) {}
+  int First() const { return 1; }
+  int Second() const { return 2; }
+  void Run(TObject*) {}
+  void Stop(TObject*) {}
+  TComponent* Part = nullptr;
+  TProps* Props = nullptr;
+};
+KIV_BEGIN_CLASS(TMixedTable, TComponent)
+  KIV_PROP_RO(First, First)
+  KIV_METHOD(Run)
+  KIV_FIELD(Part)
+  KIV_PROP_RO(Second, Second)
+  KIV_METHOD(Stop)
+  KIV_FIELD(Props)
+KIV_END_CLASS
+
+class TEmptyTable : public TMixedTable {
+  KIV_CLASS(TEmptyTable)
+public:
+  explicit TEmptyTable(TComponent* AOwner) : TMixedTable(AOwner) {}
+};
+KIV_BEGIN_CLASS(TEmptyTable, TMixedTable)
+KIV_END_CLASS
+
+template <class List> static std::vector<String> EntryNames(const List& L) {
+  std::vector<String> R;
+  for (const auto& E : L) R.push_back(E.Name);
+  return R;
+}
+
+TEST(Metaclasses, EachSortOfEntryKeepsTheOrderOfTheTable) {
+  const TMetaClass* M = TMixedTable::StaticClass();
+  EXPECT_EQ(EntryNames(M->OwnProps()), (std::vector<String>{"First", "Second"}));
+  EXPECT_EQ(EntryNames(M->OwnMethods()), (std::vector<String>{"Run", "Stop"}));
+  EXPECT_EQ(EntryNames(M->OwnFields()), (std::vector<String>{"Part", "Props"}));
+  EXPECT_EQ(M->FindField("props")->FieldClass(), TProps::StaticClass());
+  EXPECT_EQ(M->FindFieldClass("TProps"), TProps::StaticClass());
+
+  const TMetaClass* E = TEmptyTable::StaticClass();
+  EXPECT_EQ(E->ClassName(), "TEmptyTable");
+  EXPECT_EQ(E->ClassParent(), M);
+  EXPECT_TRUE(E->OwnProps().empty() && E->OwnMethods().empty() && E->OwnFields().empty());
+  TEmptyTable* T = Create<TEmptyTable>(nullptr);
+  EXPECT_EQ(T->ClassType(), E);
+  EXPECT_EQ(GetOrdProp(T, "Second"), 2);
+  EXPECT_TRUE(MethodAddress(T, "Stop").Assigned());
+  T->Free();
 }
 
 TEST(Metaclasses, EventsBindPublishedMethodsByName) {
