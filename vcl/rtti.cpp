@@ -115,12 +115,8 @@ bool TPropInfo::IsWritable() const {
   }
 }
 
-TMetaClass::TMetaClass(const char* AName, const TMetaClass* AParent, TComponentFactory AFactory,
-                       TItemFactory AItemFactory)
-    : FName(AName), FParent(AParent), FFactory(AFactory), FItemFactory(AItemFactory) {}
-
 bool TMetaClass::InheritsFrom(const TMetaClass* C) const {
-  for (const TMetaClass* M = this; M; M = M->FParent)
+  for (const TMetaClass* M = this; M; M = M->ClassParent())
     if (M == C) return true;
   return false;
 }
@@ -138,28 +134,28 @@ TCollectionItem* TMetaClass::CreateItem(TCollection* ACollection) const {
 }
 
 const TPropInfo* TMetaClass::FindProp(const String& Name) const {
-  for (const TMetaClass* M = this; M; M = M->FParent)
+  for (const TMetaClass* M = this; M; M = M->ClassParent())
     for (const TPropInfo& P : M->FProps)
       if (SameText(P.Name, Name)) return &P;
   return nullptr;
 }
 
 const TMethodEntry* TMetaClass::FindMethod(const String& Name) const {
-  for (const TMetaClass* M = this; M; M = M->FParent)
+  for (const TMetaClass* M = this; M; M = M->ClassParent())
     for (const TMethodEntry& E : M->FMethods)
       if (SameText(E.Name, Name)) return &E;
   return nullptr;
 }
 
 const TFieldEntry* TMetaClass::FindField(const String& Name) const {
-  for (const TMetaClass* M = this; M; M = M->FParent)
+  for (const TMetaClass* M = this; M; M = M->ClassParent())
     for (const TFieldEntry& E : M->FFields)
       if (SameText(E.Name, Name)) return &E;
   return nullptr;
 }
 
 const TMetaClass* TMetaClass::FindFieldClass(const String& ClassName) const {
-  for (const TMetaClass* M = this; M; M = M->FParent)
+  for (const TMetaClass* M = this; M; M = M->ClassParent())
     for (const TFieldEntry& E : M->FFields) {
       const TMetaClass* C = E.FieldClass();
       if (C && SameText(C->ClassName(), ClassName)) return C;
@@ -169,7 +165,7 @@ const TMetaClass* TMetaClass::FindFieldClass(const String& ClassName) const {
 
 std::vector<const TPropInfo*> TMetaClass::GetPropList() const {
   std::vector<const TMetaClass*> Chain;
-  for (const TMetaClass* M = this; M; M = M->FParent) Chain.insert(Chain.begin(), M);
+  for (const TMetaClass* M = this; M; M = M->ClassParent()) Chain.insert(Chain.begin(), M);
   std::vector<const TPropInfo*> R;
   for (const TMetaClass* M : Chain)
     for (const TPropInfo& P : M->FProps) {
@@ -379,12 +375,7 @@ void SetMethodProp(TObject* Instance, const String& PropName, const TMethodRef& 
 }
 
 TMethodRef MethodAddress(TObject* Instance, const String& Name) {
-  TMethodRef R;
-  if (!Instance) return R;
+  if (!Instance) return TMethodRef();
   const TMethodEntry* E = Instance->ClassType()->FindMethod(Name);
-  if (!E) return R;
-  R.Data = E->AdjustFn(Instance);
-  R.Code = E->Code;
-  R.Signature = E->Signature;
-  return R;
+  return E ? E->BindFn(Instance) : TMethodRef();
 }

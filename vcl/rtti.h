@@ -11,11 +11,14 @@
 //     KIV_FIELD(Timer1)                                 // component field bound by name
 //   KIV_END_CLASS
 //
-// The property kind follows the getter's type: bool, integral, enum (needs KIV_ENUM_TYPE),
+// The table and the metaclass are constant data, made by the compiler: nothing runs to build
+// them. The property kind follows the getter's type: bool, integral, enum (needs KIV_ENUM_TYPE),
 // Set<E>, String, double, TMethod<...>, or a pointer to a TObject class (a component reference
 // when it derives from TComponent, a string list, a collection, or else a nested persistent).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -195,14 +198,45 @@ String SetToString(const TTypeInfo* ElemInfo, unsigned long Bits, bool Brackets 
 unsigned long StringToSet(const TTypeInfo* ElemInfo, const String& Value);  // EPropertyError
 
 // ---------------------------------------------------------------------------------------------
-// Published properties, methods and fields.
+// Published properties, methods and fields: the entries of the constant class tables.
 enum TObjKind { okNone, okPersistent, okComponent, okStrings, okCollection };
 
+// The name of an entry, a string constant read as a String.
+class TEntryName {
+public:
+  constexpr TEntryName() = default;
+  constexpr TEntryName(const char* AText) : FText(AText) {}
+  const char* c_str() const { return FText; }
+  operator String() const { return FText; }
+  friend bool operator==(const TEntryName& A, const String& B) { return B == A.FText; }
+  friend bool operator==(const String& A, const TEntryName& B) { return A == B.FText; }
+  friend bool operator!=(const TEntryName& A, const String& B) { return B != A.FText; }
+  friend bool operator!=(const String& A, const TEntryName& B) { return A != B.FText; }
+  friend String operator+(const TEntryName& A, const String& B) { return A.FText + B; }
+  friend String operator+(const String& A, const TEntryName& B) { return A + B.FText; }
+
+private:
+  const char* FText = "";
+};
+
+// The type information of a property, fetched when read: a table is constant, type
+// information is made on first use.
+class TTypeInfoRef {
+public:
+  constexpr TTypeInfoRef() = default;
+  constexpr TTypeInfoRef(const TTypeInfo* (*AGet)()) : FGet(AGet) {}
+  operator const TTypeInfo*() const { return FGet ? FGet() : nullptr; }
+  const TTypeInfo* operator->() const { return FGet(); }
+
+private:
+  const TTypeInfo* (*FGet)() = nullptr;
+};
+
 struct TPropInfo {
-  String Name;
+  TEntryName Name;
   TTypeKind Kind = tkUnknown;
   TObjKind ObjKind = okNone;                  // tkClass: what the pointer points to
-  const TTypeInfo* TypeInfo = nullptr;        // enumeration / set element / integer identifiers
+  TTypeInfoRef TypeInfo;                      // enumeration / set element / integer identifiers
   const TMetaClass* (*PropClassFn)() = nullptr;  // tkClass: declared class of the value
   const std::type_info* MethodSignature = nullptr;  // tkMethod
 
@@ -223,29 +257,55 @@ struct TPropInfo {
 };
 
 struct TMethodEntry {
-  String Name;
+  TEntryName Name;
   const std::type_info* Signature = nullptr;
-  void* (*AdjustFn)(TObject*) = nullptr;  // the object as the method's class
-  void (*Code)() = nullptr;               // the thunk, cast back for the signature
+  TMethodRef (*BindFn)(TObject* Instance) = nullptr;  // the method bound to Instance
 };
 
 struct TFieldEntry {
-  String Name;
+  TEntryName Name;
   const TMetaClass* (*FieldClassFn)() = nullptr;
   void (*SetFn)(TObject* Instance, TComponent* Value) = nullptr;  // null when of another class
   const TMetaClass* FieldClass() const { return FieldClassFn ? FieldClassFn() : nullptr; }
 };
 
+// A class's own entries of one sort, in the order of its table.
+template <class T> class TEntryList {
+public:
+  constexpr TEntryList() = default;
+  constexpr TEntryList(const T* AData, std::size_t ACount) : FData(AData), FCount(ACount) {}
+  const T* begin() const { return FData; }
+  const T* end() const { return FData + FCount; }
+  std::size_t size() const { return FCount; }
+  bool empty() const { return FCount == 0; }
+  const T& operator[](std::size_t I) const { return FData[I]; }
+
+private:
+  const T* FData = nullptr;
+  std::size_t FCount = 0;
+};
+
 using TComponentFactory = TComponent* (*)(TComponent* AOwner);
 using TItemFactory = TCollectionItem* (*)(TCollection* ACollection);
 
+// A metaclass: constant data like its table (the name a string constant, the parent reached
+// through its StaticClass).
 class TMetaClass {
 public:
-  TMetaClass(const char* AName, const TMetaClass* AParent, TComponentFactory AFactory,
-             TItemFactory AItemFactory);
+  constexpr TMetaClass(const char* AName, const TMetaClass* (*AParent)(),
+                       TComponentFactory AFactory, TItemFactory AItemFactory,
+                       TEntryList<TPropInfo> AProps = {}, TEntryList<TMethodEntry> AMethods = {},
+                       TEntryList<TFieldEntry> AFields = {})
+      : FName(AName),
+        FParent(AParent),
+        FFactory(AFactory),
+        FItemFactory(AItemFactory),
+        FProps(AProps),
+        FMethods(AMethods),
+        FFields(AFields) {}
 
-  const String& ClassName() const { return FName; }
-  const TMetaClass* ClassParent() const { return FParent; }
+  String ClassName() const { return FName; }
+  const TMetaClass* ClassParent() const { return FParent ? FParent() : nullptr; }
   bool InheritsFrom(const TMetaClass* C) const;  // true for the class itself
 
   // Creates a component of this class: the constructor, then the post-construction chain
@@ -264,22 +324,18 @@ public:
   // All published properties, base classes first, without the hidden ones.
   std::vector<const TPropInfo*> GetPropList() const;
 
-  const std::vector<TPropInfo>& OwnProps() const { return FProps; }
-  const std::vector<TMethodEntry>& OwnMethods() const { return FMethods; }
-  const std::vector<TFieldEntry>& OwnFields() const { return FFields; }
-
-  void AddProp(TPropInfo P) { FProps.push_back(std::move(P)); }
-  void AddMethod(TMethodEntry M) { FMethods.push_back(std::move(M)); }
-  void AddField(TFieldEntry F) { FFields.push_back(std::move(F)); }
+  TEntryList<TPropInfo> OwnProps() const { return FProps; }
+  TEntryList<TMethodEntry> OwnMethods() const { return FMethods; }
+  TEntryList<TFieldEntry> OwnFields() const { return FFields; }
 
 private:
-  String FName;
-  const TMetaClass* FParent;
+  TEntryName FName;
+  const TMetaClass* (*FParent)();
   TComponentFactory FFactory;
   TItemFactory FItemFactory;
-  std::vector<TPropInfo> FProps;
-  std::vector<TMethodEntry> FMethods;
-  std::vector<TFieldEntry> FFields;
+  TEntryList<TPropInfo> FProps;
+  TEntryList<TMethodEntry> FMethods;
+  TEntryList<TFieldEntry> FFields;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -360,9 +416,66 @@ template <auto S, class Self, class V> void KivSet(Self* O, V&& Value) {
 
 template <class P> const TMetaClass* KivStaticClassOf() { return P::StaticClass(); }
 
+// The accessors are keyed by the member and the class that declares it, not by the publishing
+// class: every class that publishes an inherited member shares one accessor. (A member of a
+// class that is no TObject is reached through the publishing class.)
+template <class MP> struct KivMemberClass;
+template <class C, class T> struct KivMemberClass<T C::*> { using Type = C; };
+template <auto M, class Self>
+using KivThunkClass =
+    std::conditional_t<std::is_base_of_v<TObject, typename KivMemberClass<decltype(M)>::Type>,
+                       typename KivMemberClass<decltype(M)>::Type, Self>;
+template <auto G, class C>
+using KivValueOf = std::decay_t<decltype(KivGet<G>(static_cast<C*>(nullptr)))>;
+
+template <auto G, class C> long long KivGetOrd(TObject* O) {
+  if constexpr (KivIsSet<KivValueOf<G, C>>::value)
+    return static_cast<long long>(KivGet<G>(static_cast<C*>(O)).ToInt());
+  else
+    return static_cast<long long>(KivGet<G>(static_cast<C*>(O)));
+}
+template <auto S, class C, class V> void KivSetOrd(TObject* O, long long Value) {
+  if constexpr (std::is_same_v<V, bool>)
+    KivSet<S>(static_cast<C*>(O), Value != 0);
+  else if constexpr (KivIsSet<V>::value)
+    KivSet<S>(static_cast<C*>(O), V::FromInt(static_cast<unsigned long>(Value)));
+  else
+    KivSet<S>(static_cast<C*>(O), static_cast<V>(Value));
+}
+template <auto G, class C> double KivGetFloat(TObject* O) {
+  return static_cast<double>(KivGet<G>(static_cast<C*>(O)));
+}
+template <auto S, class C, class V> void KivSetFloat(TObject* O, double Value) {
+  KivSet<S>(static_cast<C*>(O), static_cast<V>(Value));
+}
+template <auto G, class C> String KivGetStr(TObject* O) { return KivGet<G>(static_cast<C*>(O)); }
+template <auto S, class C> void KivSetStr(TObject* O, const String& Value) {
+  KivSet<S>(static_cast<C*>(O), Value);
+}
+template <auto G, class C> TMethodRef KivGetMethod(TObject* O) {
+  using V = KivValueOf<G, C>;
+  V M = KivGet<G>(static_cast<C*>(O));
+  TMethodRef R;
+  R.Data = M.Data;
+  R.Code = reinterpret_cast<void (*)()>(M.Code);
+  R.Signature = &typeid(typename V::Signature);
+  return R;
+}
+template <auto S, class C, class V> void KivSetMethod(TObject* O, const TMethodRef& M) {
+  KivSet<S>(static_cast<C*>(O), MethodCast<typename V::Signature>(M));
+}
+template <auto G, class C> TObject* KivGetObj(TObject* O) {
+  using CT = std::remove_cv_t<std::remove_pointer_t<KivValueOf<G, C>>>;
+  return const_cast<CT*>(KivGet<G>(static_cast<C*>(O)));
+}
+template <auto S, class C, class CT> void KivSetObj(TObject* O, TObject* Value) {
+  KivSet<S>(static_cast<C*>(O), Value ? dynamic_cast<CT*>(Value) : nullptr);
+}
+
 template <class Self, auto G, auto S>
-TPropInfo KivMakeProp(const char* Name, const TTypeInfo* Info) {
+constexpr TPropInfo KivMakeProp(const char* Name, const TTypeInfo* (*Info)()) {
   using V = std::decay_t<decltype(KivGet<G>(static_cast<Self*>(nullptr)))>;
+  using GC = KivThunkClass<G, Self>;
   constexpr bool W = !std::is_same_v<decltype(S), std::nullptr_t>;
   TPropInfo P;
   P.Name = Name;
@@ -371,14 +484,14 @@ TPropInfo KivMakeProp(const char* Name, const TTypeInfo* Info) {
     P.Kind = tkBool;
   } else if constexpr (std::is_enum_v<V>) {
     P.Kind = tkEnumeration;
-    if (!P.TypeInfo) P.TypeInfo = TTypeInfoOf<V>::Get();
+    if (!Info) P.TypeInfo = &TTypeInfoOf<V>::Get;
   } else if constexpr (std::is_integral_v<V>) {
     P.Kind = tkInteger;
     if constexpr (std::is_same_v<V, char>)
-      if (!P.TypeInfo) P.TypeInfo = TTypeInfoOf<char>::Get();
+      if (!Info) P.TypeInfo = &TTypeInfoOf<char>::Get;
   } else if constexpr (KivIsSet<V>::value) {
     P.Kind = tkSet;
-    if (!P.TypeInfo) P.TypeInfo = TTypeInfoOf<typename V::Enum>::Get();
+    if (!Info) P.TypeInfo = &TTypeInfoOf<typename V::Enum>::Get;
   } else if constexpr (std::is_floating_point_v<V>) {
     P.Kind = tkFloat;
   } else if constexpr (std::is_same_v<V, String>) {
@@ -390,54 +503,22 @@ TPropInfo KivMakeProp(const char* Name, const TTypeInfo* Info) {
     P.Kind = tkClass;
   }
 
-  if constexpr (std::is_same_v<V, bool> || std::is_enum_v<V> || std::is_integral_v<V>) {
-    P.GetOrdFn = [](TObject* O) -> long long {
-      return static_cast<long long>(KivGet<G>(static_cast<Self*>(O)));
-    };
-    if constexpr (W)
-      P.SetOrdFn = [](TObject* O, long long Value) {
-        if constexpr (std::is_same_v<V, bool>)
-          KivSet<S>(static_cast<Self*>(O), Value != 0);
-        else
-          KivSet<S>(static_cast<Self*>(O), static_cast<V>(Value));
-      };
-  } else if constexpr (KivIsSet<V>::value) {
-    P.GetOrdFn = [](TObject* O) -> long long {
-      return static_cast<long long>(KivGet<G>(static_cast<Self*>(O)).ToInt());
-    };
-    if constexpr (W)
-      P.SetOrdFn = [](TObject* O, long long Value) {
-        KivSet<S>(static_cast<Self*>(O), V::FromInt(static_cast<unsigned long>(Value)));
-      };
+  if constexpr (std::is_same_v<V, bool> || std::is_enum_v<V> || std::is_integral_v<V> ||
+                KivIsSet<V>::value) {
+    P.GetOrdFn = &KivGetOrd<G, GC>;
+    if constexpr (W) P.SetOrdFn = &KivSetOrd<S, KivThunkClass<S, Self>, V>;
   } else if constexpr (std::is_floating_point_v<V>) {
-    P.GetFloatFn = [](TObject* O) -> double {
-      return static_cast<double>(KivGet<G>(static_cast<Self*>(O)));
-    };
-    if constexpr (W)
-      P.SetFloatFn = [](TObject* O, double Value) {
-        KivSet<S>(static_cast<Self*>(O), static_cast<V>(Value));
-      };
+    P.GetFloatFn = &KivGetFloat<G, GC>;
+    if constexpr (W) P.SetFloatFn = &KivSetFloat<S, KivThunkClass<S, Self>, V>;
   } else if constexpr (std::is_same_v<V, String>) {
-    P.GetStrFn = [](TObject* O) -> String { return KivGet<G>(static_cast<Self*>(O)); };
-    if constexpr (W)
-      P.SetStrFn = [](TObject* O, const String& Value) { KivSet<S>(static_cast<Self*>(O), Value); };
+    P.GetStrFn = &KivGetStr<G, GC>;
+    if constexpr (W) P.SetStrFn = &KivSetStr<S, KivThunkClass<S, Self>>;
   } else if constexpr (KivIsMethod<V>::value) {
     P.MethodSignature = &typeid(typename V::Signature);
-    P.GetMethodFn = [](TObject* O) -> TMethodRef {
-      V M = KivGet<G>(static_cast<Self*>(O));
-      TMethodRef R;
-      R.Data = M.Data;
-      R.Code = reinterpret_cast<void (*)()>(M.Code);
-      R.Signature = &typeid(typename V::Signature);
-      return R;
-    };
-    if constexpr (W)
-      P.SetMethodFn = [](TObject* O, const TMethodRef& M) {
-        KivSet<S>(static_cast<Self*>(O), MethodCast<typename V::Signature>(M));
-      };
+    P.GetMethodFn = &KivGetMethod<G, GC>;
+    if constexpr (W) P.SetMethodFn = &KivSetMethod<S, KivThunkClass<S, Self>, V>;
   } else {
-    using PT = std::remove_pointer_t<V>;
-    using CT = std::remove_cv_t<PT>;
+    using CT = std::remove_cv_t<std::remove_pointer_t<V>>;
     if constexpr (std::is_base_of_v<TComponent, CT>)
       P.ObjKind = okComponent;
     else if constexpr (std::is_base_of_v<TStrings, CT>)
@@ -447,35 +528,39 @@ TPropInfo KivMakeProp(const char* Name, const TTypeInfo* Info) {
     else
       P.ObjKind = okPersistent;
     P.PropClassFn = &KivStaticClassOf<CT>;
-    P.GetObjFn = [](TObject* O) -> TObject* {
-      return const_cast<CT*>(KivGet<G>(static_cast<Self*>(O)));
-    };
-    if constexpr (W)
-      P.SetObjFn = [](TObject* O, TObject* Value) {
-        KivSet<S>(static_cast<Self*>(O), Value ? dynamic_cast<CT*>(Value) : nullptr);
-      };
+    P.GetObjFn = &KivGetObj<G, GC>;
+    if constexpr (W) P.SetObjFn = &KivSetObj<S, KivThunkClass<S, Self>, CT>;
   }
   return P;
 }
 
-template <class Self, auto M> TMethodEntry KivMakeMethod(const char* Name) {
+template <auto M, class C> TMethodRef KivBindMethod(TObject* O) {
   using Sig = typename KivMemberTraits<decltype(M)>::Signature;
+  TMethodRef R;
+  R.Data = static_cast<void*>(static_cast<C*>(O));
+  R.Code = reinterpret_cast<void (*)()>(&TMethod<Sig>::template ThunkFor<M, C>);
+  R.Signature = &typeid(Sig);
+  return R;
+}
+
+template <class Self, auto M> constexpr TMethodEntry KivMakeMethod(const char* Name) {
   TMethodEntry E;
   E.Name = Name;
-  E.Signature = &typeid(Sig);
-  E.AdjustFn = [](TObject* O) -> void* { return static_cast<void*>(static_cast<Self*>(O)); };
-  E.Code = reinterpret_cast<void (*)()>(&TMethod<Sig>::template ThunkFor<M, Self>);
+  E.Signature = &typeid(typename KivMemberTraits<decltype(M)>::Signature);
+  E.BindFn = &KivBindMethod<M, KivThunkClass<M, Self>>;
   return E;
 }
 
-template <class Self, auto F> TFieldEntry KivMakeField(const char* Name) {
+template <auto F, class C, class FT> void KivSetField(TObject* O, TComponent* Value) {
+  static_cast<C*>(O)->*F = Value ? dynamic_cast<FT*>(Value) : nullptr;
+}
+
+template <class Self, auto F> constexpr TFieldEntry KivMakeField(const char* Name) {
   using FT = std::remove_pointer_t<std::decay_t<decltype(static_cast<Self*>(nullptr)->*F)>>;
   TFieldEntry E;
   E.Name = Name;
   E.FieldClassFn = &KivStaticClassOf<FT>;
-  E.SetFn = [](TObject* O, TComponent* Value) {
-    static_cast<Self*>(O)->*F = Value ? dynamic_cast<FT*>(Value) : nullptr;
-  };
+  E.SetFn = &KivSetField<F, KivThunkClass<F, Self>, FT>;
   return E;
 }
 
@@ -485,13 +570,49 @@ public:                                                                        \
   static const TMetaClass* StaticClass();                                      \
   const TMetaClass* ClassType() const override;
 
+// One entry of a class table as the macros list them; the entries of each sort are then
+// gathered into a constant array of their own.
+struct KivEntry {
+  enum TSort { esNone, esProp, esMethod, esField };
+  TSort Sort = esNone;
+  TPropInfo Prop;
+  TMethodEntry Method;
+  TFieldEntry Field;
+  constexpr KivEntry() {}
+  constexpr KivEntry(const TPropInfo& P) : Sort(esProp), Prop(P) {}
+  constexpr KivEntry(const TMethodEntry& M) : Sort(esMethod), Method(M) {}
+  constexpr KivEntry(const TFieldEntry& F) : Sort(esField), Field(F) {}
+};
+template <std::size_t N>
+constexpr std::size_t KivCountEntries(const KivEntry (&All)[N], KivEntry::TSort Sort) {
+  std::size_t Count = 0;
+  for (const KivEntry& E : All) Count += E.Sort == Sort;
+  return Count;
+}
+template <class T, std::size_t Count, std::size_t N>
+constexpr std::array<T, Count> KivGatherEntries(const KivEntry (&All)[N], KivEntry::TSort Sort,
+                                                T KivEntry::*Member) {
+  std::array<T, Count> R{};
+  std::size_t I = 0;
+  for (const KivEntry& E : All)
+    if (E.Sort == Sort) R[I++] = E.*Member;
+  return R;
+}
+template <class T, std::size_t Count>
+constexpr TEntryList<T> KivEntryListOf(const std::array<T, Count>& A) {
+  return TEntryList<T>(A.data(), Count);
+}
+
 #define KIV_BEGIN_CLASS_WITH(T, Parent, Factory, ItemFactory)                  \
   const TMetaClass* T::ClassType() const { return T::StaticClass(); }          \
   const TMetaClass* T::StaticClass() {                                         \
-    static const TMetaClass* const KivMeta = [] {                              \
-      using Self = T;                                                          \
-      (void)static_cast<Self*>(nullptr);                                       \
-      TMetaClass* mc = new TMetaClass(#T, Parent::StaticClass(), Factory, ItemFactory);
+    using Self = T;                                                            \
+    (void)static_cast<Self*>(nullptr);                                         \
+    using KivParent = Parent;                                                  \
+    static constexpr const char* KivName = #T;                                 \
+    static constexpr TComponentFactory KivFactory = Factory;                   \
+    static constexpr TItemFactory KivItemFactory = ItemFactory;                \
+    static constexpr KivEntry KivAll[] = {KivEntry(),
 // Opens the table of a class; its factory is `new T(owner)` for a concrete component or
 // `new T(collection)` for a concrete collection item.
 #define KIV_BEGIN_CLASS(T, Parent)                                             \
@@ -499,15 +620,27 @@ public:                                                                        \
 // A class that is never created through its metaclass.
 #define KIV_BEGIN_ABSTRACT_CLASS(T, Parent) KIV_BEGIN_CLASS_WITH(T, Parent, nullptr, nullptr)
 #define KIV_PROP(Name, Getter, Setter)                                         \
-  mc->AddProp(KivMakeProp<Self, &Self::Getter, &Self::Setter>(#Name, nullptr));
+  KivEntry(KivMakeProp<Self, &Self::Getter, &Self::Setter>(#Name, nullptr)),
 #define KIV_PROP_RO(Name, Getter)                                              \
-  mc->AddProp(KivMakeProp<Self, &Self::Getter, nullptr>(#Name, nullptr));
+  KivEntry(KivMakeProp<Self, &Self::Getter, nullptr>(#Name, nullptr)),
 #define KIV_PROP_T(Name, Getter, Setter, TypeInfo)                             \
-  mc->AddProp(KivMakeProp<Self, &Self::Getter, &Self::Setter>(#Name, TypeInfo));
-#define KIV_METHOD(Name) mc->AddMethod(KivMakeMethod<Self, &Self::Name>(#Name));
-#define KIV_FIELD(Name) mc->AddField(KivMakeField<Self, &Self::Name>(#Name));
+  KivEntry(KivMakeProp<Self, &Self::Getter, &Self::Setter>(                    \
+      #Name, []() -> const TTypeInfo* { return TypeInfo; })),
+#define KIV_METHOD(Name) KivEntry(KivMakeMethod<Self, &Self::Name>(#Name)),
+#define KIV_FIELD(Name) KivEntry(KivMakeField<Self, &Self::Name>(#Name)),
 #define KIV_END_CLASS                                                          \
-      return static_cast<const TMetaClass*>(mc);                               \
-    }();                                                                       \
-    return KivMeta;                                                            \
+    };                                                                         \
+    static constexpr auto KivProps =                                           \
+        KivGatherEntries<TPropInfo, KivCountEntries(KivAll, KivEntry::esProp)>( \
+            KivAll, KivEntry::esProp, &KivEntry::Prop);                        \
+    static constexpr auto KivMethods =                                         \
+        KivGatherEntries<TMethodEntry, KivCountEntries(KivAll, KivEntry::esMethod)>( \
+            KivAll, KivEntry::esMethod, &KivEntry::Method);                    \
+    static constexpr auto KivFields =                                          \
+        KivGatherEntries<TFieldEntry, KivCountEntries(KivAll, KivEntry::esField)>( \
+            KivAll, KivEntry::esField, &KivEntry::Field);                      \
+    static constexpr TMetaClass KivMeta(KivName, &KivParent::StaticClass, KivFactory, \
+                                        KivItemFactory, KivEntryListOf(KivProps), \
+                                        KivEntryListOf(KivMethods), KivEntryListOf(KivFields)); \
+    return &KivMeta;                                                           \
   }

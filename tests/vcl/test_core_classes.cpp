@@ -354,6 +354,117 @@ TEST(Metaclasses, RedeclaredPropertiesHideInherited) {
   P->Free();
 }
 
+// Republishes members it inherits: from TProps a getter and setter pair, a data member, an event
+// and a method; a data member of a base class that is no TObject (at an offset in the object).
+struct TMarked {
+  int Mark = 0;
+};
+class TPropsHeir : public TProps, public TMarked {
+  KIV_CLASS(TPropsHeir)
+public:
+  explicit TPropsHeir(TComponent* AOwner) : TProps(AOwner) {}
+};
+KIV_BEGIN_CLASS(TPropsHeir, TProps)
+  KIV_PROP(Width, Width, SetWidth)
+  KIV_PROP(Ratio, Ratio, Ratio)
+  KIV_PROP(OnClick, OnClick, OnClick)
+  KIV_PROP(Mark, Mark, Mark)
+  KIV_METHOD(Clicked)
+KIV_END_CLASS
+
+static bool SameAccessors(const TPropInfo& A, const TPropInfo& B) {
+  return A.GetOrdFn == B.GetOrdFn && A.SetOrdFn == B.SetOrdFn && A.GetStrFn == B.GetStrFn &&
+         A.SetStrFn == B.SetStrFn && A.GetFloatFn == B.GetFloatFn &&
+         A.SetFloatFn == B.SetFloatFn && A.GetObjFn == B.GetObjFn && A.SetObjFn == B.SetObjFn &&
+         A.GetMethodFn == B.GetMethodFn && A.SetMethodFn == B.SetMethodFn;
+}
+
+TEST(Metaclasses, RepublishedMembersShareTheAccessorsOfTheirClass) {
+  const TMetaClass* Heir = TPropsHeir::StaticClass();
+  for (const char* Name : {"Width", "Ratio", "OnClick"}) {
+    SCOPED_TRACE(Name);
+    const TPropInfo* Own = GetPropInfo(Heir, Name);
+    const TPropInfo* Base = GetPropInfo(TProps::StaticClass(), Name);
+    ASSERT_NE(Own, Base);  // the heir's own entry
+    EXPECT_TRUE(SameAccessors(*Own, *Base));
+  }
+  const TMethodEntry* Own = Heir->FindMethod("Clicked");
+  const TMethodEntry* Base = TProps::StaticClass()->FindMethod("Clicked");
+  ASSERT_NE(Own, Base);
+  EXPECT_EQ(Own->BindFn, Base->BindFn);
+
+  // The shared accessors reach the members of an instance of the heir.
+  Log.clear();
+  TPropsHeir* H = Create<TPropsHeir>(nullptr);
+  SetOrdProp(H, "Width", 5);
+  SetFloatProp(H, "Ratio", 0.25);
+  SetOrdProp(H, "Mark", 9);
+  SetMethodProp(H, "OnClick", MethodAddress(H, "Clicked"));
+  EXPECT_EQ(H->Width(), 5);
+  EXPECT_EQ(GetOrdProp(H, "Width"), 5);
+  EXPECT_EQ(H->Ratio, 0.25);
+  EXPECT_EQ(H->Mark, 9);
+  EXPECT_EQ(GetOrdProp(H, "Mark"), 9);
+  H->OnClick(H);
+  EXPECT_EQ(Join(Log), "Clicked by TPropsHeir");
+  EXPECT_EQ(GetMethodProp(H, GetPropInfo(H, "OnClick")).Data, static_cast<void*>(H));
+  H->Free();
+}
+
+// A table that interleaves the sorts of entries, and an heir with an empty table.
+class TMixedTable : public TComponent {
+  KIV_CLASS(TMixedTable)
+public:
+  explicit TMixedTable(TComponent* AOwner) : TComponent(AOwner) {}
+  int First() const { return 1; }
+  int Second() const { return 2; }
+  void Run(TObject*) {}
+  void Stop(TObject*) {}
+  TComponent* Part = nullptr;
+  TProps* Props = nullptr;
+};
+KIV_BEGIN_CLASS(TMixedTable, TComponent)
+  KIV_PROP_RO(First, First)
+  KIV_METHOD(Run)
+  KIV_FIELD(Part)
+  KIV_PROP_RO(Second, Second)
+  KIV_METHOD(Stop)
+  KIV_FIELD(Props)
+KIV_END_CLASS
+
+class TEmptyTable : public TMixedTable {
+  KIV_CLASS(TEmptyTable)
+public:
+  explicit TEmptyTable(TComponent* AOwner) : TMixedTable(AOwner) {}
+};
+KIV_BEGIN_CLASS(TEmptyTable, TMixedTable)
+KIV_END_CLASS
+
+template <class List> static std::vector<String> EntryNames(const List& L) {
+  std::vector<String> R;
+  for (const auto& E : L) R.push_back(E.Name);
+  return R;
+}
+
+TEST(Metaclasses, EachSortOfEntryKeepsTheOrderOfTheTable) {
+  const TMetaClass* M = TMixedTable::StaticClass();
+  EXPECT_EQ(EntryNames(M->OwnProps()), (std::vector<String>{"First", "Second"}));
+  EXPECT_EQ(EntryNames(M->OwnMethods()), (std::vector<String>{"Run", "Stop"}));
+  EXPECT_EQ(EntryNames(M->OwnFields()), (std::vector<String>{"Part", "Props"}));
+  EXPECT_EQ(M->FindField("props")->FieldClass(), TProps::StaticClass());
+  EXPECT_EQ(M->FindFieldClass("TProps"), TProps::StaticClass());
+
+  const TMetaClass* E = TEmptyTable::StaticClass();
+  EXPECT_EQ(E->ClassName(), "TEmptyTable");
+  EXPECT_EQ(E->ClassParent(), M);
+  EXPECT_TRUE(E->OwnProps().empty() && E->OwnMethods().empty() && E->OwnFields().empty());
+  TEmptyTable* T = Create<TEmptyTable>(nullptr);
+  EXPECT_EQ(T->ClassType(), E);
+  EXPECT_EQ(GetOrdProp(T, "Second"), 2);
+  EXPECT_TRUE(MethodAddress(T, "Stop").Assigned());
+  T->Free();
+}
+
 TEST(Metaclasses, EventsBindPublishedMethodsByName) {
   Log.clear();
   TProps* P = Create<TProps>(nullptr);
