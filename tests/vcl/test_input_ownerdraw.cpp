@@ -132,7 +132,11 @@ struct TErrorBoxes {
   TWndMethod Inner;
   TExceptionEvent Saved = Application->OnException;
   TErrorBoxes() { Application->OnException = TExceptionEvent::Bind<&TErrorBoxes::Show>(this); }
-  ~TErrorBoxes() { Application->OnException = Saved; }
+  // The watched window outlives these boxes: it gets its own window procedure back.
+  ~TErrorBoxes() {
+    if (Uncovered) Uncovered->WindowProc = Inner;
+    Application->OnException = Saved;
+  }
   void Watch(TWinControl* W) {
     Uncovered = W;
     Inner = W->WindowProc;
