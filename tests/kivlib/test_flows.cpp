@@ -968,6 +968,7 @@ protected:
 TEST_P(FailingDialogInARun, ShowsItsErrorAndTheRunGoesOn) {
   const InRunCase& C = GetParam();
   Env[C.Var] = C.Value;
+  Env["KB_LEVEL"] = "3";  // a topmost saver form: the box must still come over it
   SetDword(HKEY_CURRENT_USER, kSaverKey, "Active Config", 1);
   if (C.Win98) {
     SetText(HKEY_CURRENT_USER, kAppDefaults, "Version", "win98");
@@ -983,6 +984,7 @@ TEST_P(FailingDialogInARun, ShowsItsErrorAndTheRunGoesOn) {
   ASSERT_TRUE(WaitFor([&] { return (Box = FindTopLevel(Pid, "#32770")) != nullptr; }, 10000))
       << ReadFile(Trace);
   EXPECT_EQ(BoxText(Box), C.Error);
+  EXPECT_EQ(GetWindow(Box, GW_OWNER), From) << "owned by the window it came from";
   Pump(500);
   EXPECT_TRUE(IsWindow(Box)) << "the box waits for OK";
   EXPECT_EQ(WaitForSingleObject(Saver, 0), static_cast<DWORD>(WAIT_TIMEOUT));
