@@ -268,6 +268,21 @@ protected:
     return W;
   }
 
+  // The error box of the process, checked to show the error (or how it begins) and to wait for
+  // its OK while the process lives; null when none came.
+  HWND ErrorBoxThatWaits(DWORD Pid, HANDLE Process, const char* Error) {
+    HWND Box = nullptr;
+    if (!WaitFor([&] { return (Box = FindTopLevel(Pid, "#32770")) != nullptr; }, 10000)) {
+      ADD_FAILURE() << "no error box: " << ReadFile(Trace);
+      return nullptr;
+    }
+    EXPECT_EQ(BoxText(Box).substr(0, strlen(Error)), Error);
+    Pump(500);
+    EXPECT_TRUE(IsWindow(Box)) << "the box waits for OK";
+    EXPECT_EQ(WaitForSingleObject(Process, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    return Box;
+  }
+
   // A top-level window of the test at the rectangle, for the saver to take as its parent.
   HWND MakeParent(int X, int Y, int W, int H) {
     Parent = CreateWindowExA(0, "STATIC", "kb parent", WS_OVERLAPPED | WS_VISIBLE, X, Y, W, H,
@@ -544,13 +559,8 @@ TEST_P(FailingPreview, ShowsItsErrorThenEndsAndTakesItsProxyAway) {
       << ReadFile(Report);
   HANDLE SaverProcess = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, SaverPid);
   ASSERT_TRUE(SaverProcess);
-  HWND Box = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (Box = FindTopLevel(SaverPid, "#32770")) != nullptr; }, 10000))
-      << ReadFile(Trace);
-  EXPECT_EQ(BoxText(Box), C.Error);
-  Pump(300);
-  EXPECT_TRUE(IsWindow(Box)) << "the box waits for OK";
-  EXPECT_EQ(WaitForSingleObject(SaverProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  HWND Box = ErrorBoxThatWaits(SaverPid, SaverProcess, C.Error);
+  ASSERT_TRUE(Box);
   PostMessageA(Box, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(Ended(SaverProcess)) << "the run stays alive after its error";
   CloseHandle(SaverProcess);
@@ -911,12 +921,8 @@ TEST_P(FailingRun, ShowsItsErrorThenEnds) {
   const FailCase& C = GetParam();
   Env[C.Var] = C.Value;
   const DWORD Pid = StartSaver(C.Args);
-  HWND Box = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (Box = FindTopLevel(Pid, "#32770")) != nullptr; }, 10000))
-      << ReadFile(Trace);
-  EXPECT_EQ(BoxText(Box).substr(0, strlen(C.Error)), C.Error) << "the error, or how it begins";
-  Pump(300);
-  EXPECT_EQ(WaitForSingleObject(Saver, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "waits for OK";
+  HWND Box = ErrorBoxThatWaits(Pid, Saver, C.Error);
+  ASSERT_TRUE(Box);
   PostMessageA(Box, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(SaverEnded()) << "the run stays alive after its error" << ReadFile(Trace);
   EXPECT_EQ(FindTopLevel(Pid, "TKbShowThrowForm"), nullptr);
@@ -980,14 +986,9 @@ TEST_P(FailingDialogInARun, ShowsItsErrorAndTheRunGoesOn) {
   ASSERT_TRUE(From);
   Pump(200);
   PostMessageA(From, C.Msg, C.WParam, 0);
-  HWND Box = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (Box = FindTopLevel(Pid, "#32770")) != nullptr; }, 10000))
-      << ReadFile(Trace);
-  EXPECT_EQ(BoxText(Box), C.Error);
+  HWND Box = ErrorBoxThatWaits(Pid, Saver, C.Error);
+  ASSERT_TRUE(Box);
   EXPECT_EQ(GetWindow(Box, GW_OWNER), From) << "owned by the window it came from";
-  Pump(500);
-  EXPECT_TRUE(IsWindow(Box)) << "the box waits for OK";
-  EXPECT_EQ(WaitForSingleObject(Saver, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   PostMessageA(Box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(Box); }, 5000));
   Pump(500);
