@@ -55,6 +55,15 @@ void FormFailed(bool EndRun) {
   if (EndRun) KivDebugTerminate();
 }
 
+// A full-screen or main-preview form that cannot be shown would stay, hidden, until something
+// else ends it: the error, then the form goes (a hosted one takes its proxy with it) and the
+// run ends.
+void SaverFormNotShown(TForm* Form) {
+  FormFailed(false);
+  Form->Free();
+  KivDebugTerminate();
+}
+
 // The suggestion record live for as long as the scope lasts, however it ends.
 class TSuggestionsLive {
 public:
@@ -158,11 +167,7 @@ void TKivControl::PerformFull() {
   try {
     Form->Show();
   } catch (...) {
-    // A form that cannot be shown would stay, hidden, for good: the error, then the form
-    // goes and the run ends.
-    FormFailed(false);
-    Form->Free();
-    KivDebugTerminate();
+    SaverFormNotShown(Form);
     return;
   }
   RunUntilTerminated();
@@ -236,15 +241,11 @@ HWND TKivControl::PerformPreview(HWND Parent, bool Main) {
   try {
     Form->Show();
   } catch (...) {
-    // A preview that cannot be shown would stay, hidden in its host, until the host goes: the
-    // error, then the form goes (and its proxy with it) and a main preview's run ends.
     if (!Main) {
       Form->Free();
       throw;
     }
-    FormFailed(false);
-    Form->Free();
-    KivDebugTerminate();
+    SaverFormNotShown(Form);
     return nullptr;
   }
   if (!Main) return Form->Handle();
