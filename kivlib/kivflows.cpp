@@ -45,12 +45,36 @@ void RunUntilTerminated() {
   while (Application && !Application->Terminated()) Application->HandleMessage();
 }
 
-// The error of a run that ends because its dialog or form failed, shown as the application
-// shows any error (inside the handler that caught it). It is shown before the end is asked
-// for: a message box opened after the request to end would close at once.
-void ShowRunError() {
+// The error of a flow whose form or dialog failed, shown as the application shows any error
+// (called inside the handler that caught it), then the end of the run where the flow's run is
+// over. The flow shows it itself, at once: a message box opened after the request to end
+// closes at once, and one opened outside the dialog bracket of a running saver is a loss of
+// activation that closes the saver under it.
+void FormFailed(bool EndRun) {
   if (Application) Application->HandleException(Application);
+  if (EndRun) KivDebugTerminate();
 }
+
+// A full-screen or main-preview form that cannot be shown would stay, hidden, until something
+// else ends it: the error, then the form goes (a hosted one takes its proxy with it) and the
+// run ends.
+void SaverFormNotShown(TForm* Form) {
+  FormFailed(false);
+  Form->Free();
+  KivDebugTerminate();
+}
+
+// The suggestion record live for as long as the scope lasts, however it ends.
+class TSuggestionsLive {
+public:
+  explicit TSuggestionsLive(bool& Valid) : FValid(Valid) { FValid = true; }
+  ~TSuggestionsLive() { FValid = false; }
+  TSuggestionsLive(const TSuggestionsLive&) = delete;
+  TSuggestionsLive& operator=(const TSuggestionsLive&) = delete;
+
+private:
+  bool& FValid;
+};
 
 // The system's "saver running" state, set for as long as a release run lasts, however the run
 // ends: an exception leaving it set would keep the system's keys away from everything else.
@@ -126,14 +150,13 @@ void TKivControl::PerformFull() {
   }
 
   TForm* Form = nullptr;
-  FSuggestionsValid = true;
   try {
+    const TSuggestionsLive Live(FSuggestionsValid);
     Application->CreateForm(Class, Form);
   } catch (...) {
-    FSuggestionsValid = false;
-    throw;
+    FormFailed(true);
+    return;
   }
-  FSuggestionsValid = false;
   if (!Form) {
     NotFound("saver form", "FormFullScreen", FFormFullScreen);
     return;
@@ -144,11 +167,7 @@ void TKivControl::PerformFull() {
   try {
     Form->Show();
   } catch (...) {
-    // A form that cannot be shown would stay, hidden, for good: the error, then the form
-    // goes and the run ends.
-    ShowRunError();
-    Form->Free();
-    KivDebugTerminate();
+    SaverFormNotShown(Form);
     return;
   }
   RunUntilTerminated();
@@ -200,16 +219,17 @@ HWND TKivControl::PerformPreview(HWND Parent, bool Main) {
   S.ValidFields =
       TKivSuggestions{fcBorderStyle, fcParentWindow, fcLeftTop, fcSize, fcPosition, fcMode};
 
+  // The preview of a dialog leaves its errors to the dialog's flow, which shows them.
   TForm* Form = nullptr;
-  FSuggestionsValid = true;
   try {
+    const TSuggestionsLive Live(FSuggestionsValid);
     Application->CreateForm(Class, Form);
   } catch (...) {
-    FSuggestionsValid = false;
     Proxy->Free();
-    throw;
+    if (!Main) throw;
+    FormFailed(true);
+    return nullptr;
   }
-  FSuggestionsValid = false;
   if (!Form) {
     Proxy->Free();
     NotFound("preview form", "FormPreview", FFormPreview);
@@ -218,7 +238,16 @@ HWND TKivControl::PerformPreview(HWND Parent, bool Main) {
 
   Proxy->SetChild(Form);
   if ((gKivMode == kmSPMain && Main) || (gKivMode != kmSFull && !gKivSaver)) gKivSaver = Form;
-  Form->Show();
+  try {
+    Form->Show();
+  } catch (...) {
+    if (!Main) {
+      Form->Free();
+      throw;
+    }
+    SaverFormNotShown(Form);
+    return nullptr;
+  }
   if (!Main) return Form->Handle();
   RunUntilTerminated();
   return nullptr;
@@ -294,9 +323,7 @@ void TKivControl::PerformConfig(HWND Parent, bool Active, int X, int Y, bool Cen
     FSuggestionsValid = false;
     FreeAndNil(gKivConfig);
     // The active panel's error returns to the running saver; the regular run ends with it.
-    if (Active) throw;
-    ShowRunError();
-    KivDebugTerminate();
+    FormFailed(!Active);
     return;
   }
   FSuggestionsValid = false;
@@ -326,34 +353,40 @@ void FillOwnedDialog(TKivFormCreateSuggestions& S, HWND Parent, TKivMode Mode, P
 
 }  // namespace
 
-// Creates the dialog of an owned-dialog flow and runs it modally; the result, or mrNone with
-// the not-found end when no dialog was made.
-static TModalResult RunOwnedDialog(TClass Class, bool& Valid,
-                                   const char* What, const char* Property,
-                                   TKivFormClass* FormClass, bool& Made) {
+// How the dialog of an owned-dialog flow went.
+struct TOwnedDialogRun {
+  bool Made = false;    // a dialog was made (else the not-found end has been asked for)
+  bool Failed = false;  // its creation or its modal run raised; the error has been shown
+  TModalResult Result = mrNone;
+};
+
+// Creates the dialog of an owned-dialog flow and runs it modally. An exception from either is
+// shown here, while the caller (the saver's dialog bracket) still holds; EndRun then ends the
+// run as well.
+static TOwnedDialogRun RunOwnedDialog(TClass Class, bool& Valid, const char* What,
+                                      const char* Property, TKivFormClass* FormClass,
+                                      bool EndRun) {
+  TOwnedDialogRun Run;
   TForm* Form = nullptr;
-  Valid = true;
   try {
-    Application->CreateForm(Class, Form);
+    {
+      const TSuggestionsLive Live(Valid);
+      Application->CreateForm(Class, Form);
+    }
+    Run.Made = Form != nullptr;
+    if (!Form) {
+      NotFound(What, Property, FormClass);
+      return Run;
+    }
+    Run.Result = static_cast<TKivDialog*>(Form)->ShowModalEx();
   } catch (...) {
-    Valid = false;
-    throw;
-  }
-  Valid = false;
-  Made = Form != nullptr;
-  if (!Form) {
-    NotFound(What, Property, FormClass);
-    return mrNone;
-  }
-  TModalResult R = mrNone;
-  try {
-    R = static_cast<TKivDialog*>(Form)->ShowModalEx();
-  } catch (...) {
-    Form->Free();
-    throw;
+    FreeAndNil(Form);
+    Run.Failed = true;
+    FormFailed(EndRun);
+    return Run;
   }
   Form->Free();
-  return R;
+  return Run;
 }
 
 bool TKivControl::PerformVerifyPassword(HWND Parent) {
@@ -366,10 +399,11 @@ bool TKivControl::PerformVerifyPassword(HWND Parent) {
   }
   FillOwnedDialog(FSuggestions, Parent, kmPasswordVerify, ParentCentre(Parent), 0xBFFFFFFF,
                   WS_POPUP);
-  bool Made = false;
-  const TModalResult R = RunOwnedDialog(Class, FSuggestionsValid, "such verify-password",
-                                        "FormPwordVerify", FFormPwordVerify, Made);
-  return !Made || R == mrOk;
+  // A dialog that failed accepted nothing: the saver runs on.
+  const TOwnedDialogRun Run = RunOwnedDialog(Class, FSuggestionsValid, "such verify-password",
+                                             "FormPwordVerify", FFormPwordVerify, false);
+  if (Run.Failed) return false;
+  return !Run.Made || Run.Result == mrOk;
 }
 
 void TKivControl::PerformAboutDialog(HWND Parent) {
@@ -384,9 +418,7 @@ void TKivControl::PerformAboutDialog(HWND Parent) {
     return;
   }
   FillOwnedDialog(FSuggestions, Parent, kmAbout, ParentCentre(Parent), 0xBFFFFFFF, WS_POPUP);
-  bool Made = false;
-  RunOwnedDialog(Class, FSuggestionsValid, "such about-dialog", "FormAbout", FFormAbout,
-                 Made);
+  RunOwnedDialog(Class, FSuggestionsValid, "such about-dialog", "FormAbout", FFormAbout, false);
 }
 
 void TKivControl::PerformChangePassword(HWND Parent) {
@@ -396,7 +428,7 @@ void TKivControl::PerformChangePassword(HWND Parent) {
     try {
       DefaultChangePasswordDialog(Parent);
     } catch (...) {
-      ShowRunError();
+      FormFailed(false);
     }
     KivDebugTerminate();
     return;
@@ -412,14 +444,8 @@ void TKivControl::PerformChangePassword(HWND Parent) {
     At.y = R.bottom / 3 + (2 * R.top) / 3;
   }
   FillOwnedDialog(FSuggestions, Parent, kmPasswordChange, At, 0x3FFFFFFF, 0);
-  bool Made = false;
-  try {
-    RunOwnedDialog(Class, FSuggestionsValid, "change-password form", "FormPwordChange",
-                   FFormPwordChange, Made);
-  } catch (...) {
-    ShowRunError();  // the run ends whatever became of its dialog
-    KivDebugTerminate();
-    return;
-  }
-  if (Made) KivDebugTerminate();
+  // The run ends whatever became of its dialog; a dialog that failed has ended it already.
+  const TOwnedDialogRun Run = RunOwnedDialog(Class, FSuggestionsValid, "change-password form",
+                                             "FormPwordChange", FFormPwordChange, true);
+  if (Run.Made && !Run.Failed) KivDebugTerminate();
 }

@@ -129,9 +129,17 @@ void TKivForm::BeforeDestruction() {
   TKivBase::BeforeDestruction();
 }
 
+// A form whose creation failed never started a run: the flow that made it shows the error and
+// ends the run itself. Asked for here, the end would come before the error box, which then
+// closes at once.
 TKivForm::~TKivForm() {
-  if (FMode == kmSFull || FMode == kmSPMain) KivDebugTerminate();
+  if (FMade && (FMode == kmSFull || FMode == kmSPMain)) KivDebugTerminate();
   if (gKivSaver == static_cast<TForm*>(this)) gKivSaver = nullptr;
+}
+
+void TKivForm::AfterConstruction() {
+  TKivBase::AfterConstruction();
+  FMade = true;
 }
 
 void TKivForm::Constructed() {

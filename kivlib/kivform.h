@@ -13,8 +13,11 @@ class TKivForm : public TKivBase {
 public:
   explicit TKivForm(TComponent* AOwner);
   TKivForm(TComponent* AOwner, int Dummy);
-  // A full-screen or main-preview form ends the application; gKivSaver never outlives it.
+  // A full-screen or main-preview form that was made whole ends the application; gKivSaver
+  // never outlives it.
   ~TKivForm() override;
+  // The form is made whole: its resource, its constructors and its OnCreate have run.
+  void AfterConstruction() override;
   // Stops the form's timers before anything of the form is destroyed.
   void BeforeDestruction() override;
 
@@ -78,6 +81,8 @@ protected:
   bool FClosePosted = false;
   // Dialog brackets open; FInDialog while there is one.
   int FDialogDepth = 0;
+  // The creation came through (AfterConstruction ran to its end).
+  bool FMade = false;
 
 private:
   class TWndProcScope;

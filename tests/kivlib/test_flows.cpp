@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -267,6 +268,21 @@ protected:
     return W;
   }
 
+  // The error box of the process, checked to show the error (or how it begins) and to wait for
+  // its OK while the process lives; null when none came.
+  HWND ErrorBoxThatWaits(DWORD Pid, HANDLE Process, const char* Error) {
+    HWND Box = nullptr;
+    if (!WaitFor([&] { return (Box = FindTopLevel(Pid, "#32770")) != nullptr; }, 10000)) {
+      ADD_FAILURE() << "no error box: " << ReadFile(Trace);
+      return nullptr;
+    }
+    EXPECT_EQ(BoxText(Box).substr(0, strlen(Error)), Error);
+    Pump(500);
+    EXPECT_TRUE(IsWindow(Box)) << "the box waits for OK";
+    EXPECT_EQ(WaitForSingleObject(Process, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    return Box;
+  }
+
   // A top-level window of the test at the rectangle, for the saver to take as its parent.
   HWND MakeParent(int X, int Y, int W, int H) {
     Parent = CreateWindowExA(0, "STATIC", "kb parent", WS_OVERLAPPED | WS_VISIBLE, X, Y, W, H,
@@ -512,25 +528,42 @@ INSTANTIATE_TEST_SUITE_P(
                       PreviewCase{"DefaultHostDies", "", Road::HostExitsWithoutDestroying},
                       PreviewCase{"DefaultClosed", "", Road::CloseProxy}));
 
-TEST_F(Run, PreviewFormThatCannotBeCreatedTakesItsProxyAway) {
-  Env["KB_PREVIEW"] = "TKbThrowForm";
+// A main preview whose form fails: the error box stays until it is dismissed, then the run
+// ends and leaves nothing in the host.
+struct FailedPreviewCase {
+  const char* Name;
+  const char* Preview;
+  const char* Error;
+};
+void PrintTo(const FailedPreviewCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class FailingPreview : public Run, public ::testing::WithParamInterface<FailedPreviewCase> {};
+
+TEST_P(FailingPreview, ShowsItsErrorThenEndsAndTakesItsProxyAway) {
+  const FailedPreviewCase& C = GetParam();
+  Env["KB_PREVIEW"] = C.Preview;
   Env["KB_LEVEL"] = "3";
   Put("previewhost.exe");
   HANDLE Host = Start("--report \"" + Report + "\" --saver \"" + Dir +
                           "\\kb_saver.exe\" --timeout 40000",
                       "previewhost.exe");
   ASSERT_TRUE(Host);
-  // The half-made main preview form ends the run as it goes; the creation's exception passes
-  // on to the application's handling.
   DWORD SaverPid = 0;
   ASSERT_TRUE(WaitFor(
       [&] {
         for (const auto& S : Lines(Report))
-          if (S.rfind("ended pid=", 0) == 0) SaverPid = std::stoul(S.substr(10));
+          if (S.rfind("started pid=", 0) == 0) SaverPid = std::stoul(S.substr(12));
         return SaverPid != 0;
       },
       10000))
       << ReadFile(Report);
+  HANDLE SaverProcess = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, SaverPid);
+  ASSERT_TRUE(SaverProcess);
+  HWND Box = ErrorBoxThatWaits(SaverPid, SaverProcess, C.Error);
+  ASSERT_TRUE(Box);
+  PostMessageA(Box, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(Ended(SaverProcess)) << "the run stays alive after its error";
+  CloseHandle(SaverProcess);
   EXPECT_NE(ReadFile(Trace).find("kb run ended"), std::string::npos);
   const std::string R = ReadFile(Report);
   const size_t Created = R.find("notify create hwnd=");
@@ -543,6 +576,14 @@ TEST_F(Run, PreviewFormThatCannotBeCreatedTakesItsProxyAway) {
   PostMessageA(FindWindowA("KivPreviewHost", nullptr), WM_CLOSE, 0, 0);
   EXPECT_TRUE(Ended(Host));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, FailingPreview,
+    ::testing::Values(FailedPreviewCase{"FormRefused", "TKbThrowForm", "kb form refused"},
+                      FailedPreviewCase{"FormWithoutResource", "TKbBareForm",
+                                        "Resource TKBBAREFORM not found"},
+                      FailedPreviewCase{"FormNotShown", "TKbShowThrowForm",
+                                        "kb form cannot be shown"}));
 
 // ---------------------------------------------------------------------------------------------
 // Configuration
@@ -870,7 +911,7 @@ struct FailCase {
   const char* Args;
   const char* Var;
   const char* Value;
-  const char* Error;  // the text of the error box
+  const char* Error;  // the text of the error box, or how it begins
 };
 void PrintTo(const FailCase& C, std::ostream* Os) { *Os << C.Name; }
 
@@ -880,12 +921,8 @@ TEST_P(FailingRun, ShowsItsErrorThenEnds) {
   const FailCase& C = GetParam();
   Env[C.Var] = C.Value;
   const DWORD Pid = StartSaver(C.Args);
-  HWND Box = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (Box = FindTopLevel(Pid, "#32770")) != nullptr; }, 10000))
-      << ReadFile(Trace);
-  EXPECT_EQ(BoxText(Box), C.Error);
-  Pump(300);
-  EXPECT_EQ(WaitForSingleObject(Saver, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "waits for OK";
+  HWND Box = ErrorBoxThatWaits(Pid, Saver, C.Error);
+  ASSERT_TRUE(Box);
   PostMessageA(Box, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(SaverEnded()) << "the run stays alive after its error" << ReadFile(Trace);
   EXPECT_EQ(FindTopLevel(Pid, "TKbShowThrowForm"), nullptr);
@@ -895,9 +932,86 @@ INSTANTIATE_TEST_SUITE_P(
     Flows, FailingRun,
     ::testing::Values(FailCase{"ConfigWithoutResource", "", "KB_CONFIG", "TKbBareDialog",
                                "Resource TKBBAREDIALOG not found"},
+                      FailCase{"ConfigNotShown", "", "KB_CONFIG", "TKbShowThrowDialog",
+                               "kb dialog cannot be shown"},
                       FailCase{"ChangeWithoutResource", "/a", "KB_CHANGE", "TKbBareDialog",
                                "Resource TKBBAREDIALOG not found"},
+                      FailCase{"ChangeNotShown", "/a", "KB_CHANGE", "TKbShowThrowDialog",
+                               "kb dialog cannot be shown"},
                       FailCase{"FullFormNotShown", "/s", "KB_FULL", "TKbShowThrowForm",
-                               "kb form cannot be shown"}));
+                               "kb form cannot be shown"},
+                      FailCase{"FullFormRefused", "/s", "KB_FULL", "TKbThrowForm",
+                               "kb form refused"},
+                      FailCase{"FullWithoutResource", "/s", "KB_FULL", "TKbBareForm",
+                               "Resource TKBBAREFORM not found"},
+                      FailCase{"FullMalformedResource", "/s", "KB_FULL", "TKbBadForm",
+                               "Error reading TKBBADFORM, line 3"}));
+
+// A dialog that fails inside a run that goes on (the active panel and the password check over
+// a full-screen saver, the about box over the configuration dialog): its error box stays until
+// it is dismissed, and the run then goes on with the window it came from.
+struct InRunCase {
+  const char* Name;
+  const char* Args;
+  const char* Var;
+  const char* Value;
+  bool Win98;          // the 9x family with a password in use, so that a click asks for it
+  const char* Window;  // the class of the window the dialog is opened from
+  UINT Msg;            // what opens the dialog there
+  WPARAM WParam;
+  const char* Error;
+};
+void PrintTo(const InRunCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class FailingDialogInARun : public Run, public ::testing::WithParamInterface<InRunCase> {
+protected:
+  void TearDown() override {
+    SetDword(HKEY_CURRENT_USER, kDesktopKey, "ScreenSaveUsePassword", 0);
+    Run::TearDown();
+  }
+};
+
+TEST_P(FailingDialogInARun, ShowsItsErrorAndTheRunGoesOn) {
+  const InRunCase& C = GetParam();
+  Env[C.Var] = C.Value;
+  Env["KB_LEVEL"] = "3";  // a topmost saver form: the box must still come over it
+  SetDword(HKEY_CURRENT_USER, kSaverKey, "Active Config", 1);
+  if (C.Win98) {
+    SetText(HKEY_CURRENT_USER, kAppDefaults, "Version", "win98");
+    SetDword(HKEY_CURRENT_USER, kDesktopKey, "ScreenSaveUsePassword", 1);
+    SetDword(HKEY_CURRENT_USER, kSaverKey, "Password Delay", 0);
+  }
+  const DWORD Pid = StartSaver(C.Args);
+  HWND From = WaitWindow(Pid, C.Window);
+  ASSERT_TRUE(From);
+  Pump(200);
+  PostMessageA(From, C.Msg, C.WParam, 0);
+  HWND Box = ErrorBoxThatWaits(Pid, Saver, C.Error);
+  ASSERT_TRUE(Box);
+  EXPECT_EQ(GetWindow(Box, GW_OWNER), From) << "owned by the window it came from";
+  PostMessageA(Box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(Box); }, 5000));
+  Pump(500);
+  EXPECT_EQ(WaitForSingleObject(Saver, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the run goes on";
+  EXPECT_TRUE(IsWindow(From));
+  EXPECT_TRUE(IsWindowVisible(From));
+  EXPECT_EQ(FindTopLevel(Pid, "#32770"), nullptr) << "one box for one failure";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, FailingDialogInARun,
+    ::testing::Values(
+        InRunCase{"ActivePanelWithoutResource", "/s", "KB_ACTIVE", "TKbBareDialog", false,
+                  "TKbSaverForm", WM_RBUTTONDOWN, MK_RBUTTON, "Resource TKBBAREDIALOG not found"},
+        InRunCase{"ActivePanelNotShown", "/s", "KB_ACTIVE", "TKbShowThrowDialog", false,
+                  "TKbSaverForm", WM_RBUTTONDOWN, MK_RBUTTON, "kb dialog cannot be shown"},
+        InRunCase{"VerifyWithoutResource", "/s", "KB_VERIFY", "TKbBareDialog", true,
+                  "TKbSaverForm", WM_LBUTTONDOWN, MK_LBUTTON, "Resource TKBBAREDIALOG not found"},
+        InRunCase{"VerifyNotShown", "/s", "KB_VERIFY", "TKbShowThrowDialog", true,
+                  "TKbSaverForm", WM_LBUTTONDOWN, MK_LBUTTON, "kb dialog cannot be shown"},
+        InRunCase{"AboutWithoutResource", "", "KB_ABOUT", "TKbBareDialog", false, "TKbDialog",
+                  WM_SYSCOMMAND, kAboutCommand, "Resource TKBBAREDIALOG not found"},
+        InRunCase{"AboutNotShown", "", "KB_ABOUT", "TKbShowThrowDialog", false, "TKbDialog",
+                  WM_SYSCOMMAND, kAboutCommand, "kb dialog cannot be shown"}));
 
 }  // namespace

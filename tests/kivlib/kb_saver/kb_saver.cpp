@@ -1,6 +1,6 @@
 // A small saver program for the run-flow tests: a data module with the control, a saver form,
-// a dialog, a form of the wrong base, a form whose creation fails, a form that cannot be shown
-// and a dialog without its form resource. The environment picks the
+// a dialog, a form of the wrong base, and forms and dialogs that fail: whose creation raises,
+// whose form resource is missing or malformed, that cannot be shown. The environment picks the
 // run's settings so that one program serves every case:
 //   KB_LEVEL  the debug level (0 dlCompact .. 3 dlRelease)
 //   KB_LOG    the trace file (the threshold becomes tlMsg)
@@ -79,6 +79,28 @@ protected:
 KIV_BEGIN_CLASS(TKbShowThrowForm, TKivForm)
 KIV_END_CLASS
 
+// A saver form without a form resource, and one whose resource is malformed: their creation
+// fails while the resource is read.
+class TKbBareForm : public TKivForm {
+  KIV_CLASS(TKbBareForm)
+public:
+  explicit TKbBareForm(TComponent* AOwner) : TKivForm(AOwner) {}
+  TKbBareForm(TComponent* AOwner, int Dummy) : TKivForm(AOwner, Dummy) {}
+};
+
+KIV_BEGIN_CLASS(TKbBareForm, TKivForm)
+KIV_END_CLASS
+
+class TKbBadForm : public TKivForm {
+  KIV_CLASS(TKbBadForm)
+public:
+  explicit TKbBadForm(TComponent* AOwner) : TKivForm(AOwner) {}
+  TKbBadForm(TComponent* AOwner, int Dummy) : TKivForm(AOwner, Dummy) {}
+};
+
+KIV_BEGIN_CLASS(TKbBadForm, TKivForm)
+KIV_END_CLASS
+
 class TKbDialog : public TKivDialog {
   KIV_CLASS(TKbDialog)
 public:
@@ -107,6 +129,21 @@ public:
 KIV_BEGIN_CLASS(TKbBareDialog, TKivDialog)
 KIV_END_CLASS
 
+// A dialog whose showing fails (an OnShow that raises), inside its modal run.
+class TKbShowThrowDialog : public TKivDialog {
+  KIV_CLASS(TKbShowThrowDialog)
+public:
+  explicit TKbShowThrowDialog(TComponent* AOwner) : TKivDialog(AOwner) {}
+  TKbShowThrowDialog(TComponent* AOwner, int Dummy) : TKivDialog(AOwner, Dummy) {}
+  ~TKbShowThrowDialog() override { KivDebug(tlMsg, "kb dialog destroyed"); }
+
+protected:
+  void DoShow() override { throw Exception("kb dialog cannot be shown"); }
+};
+
+KIV_BEGIN_CLASS(TKbShowThrowDialog, TKivDialog)
+KIV_END_CLASS
+
 class TKbPlainForm : public TForm {
   KIV_CLASS(TKbPlainForm)
 public:
@@ -128,6 +165,9 @@ struct TRegisterFormClasses {
     RegisterClass(TKbDialog::StaticClass());
     RegisterClass(TKbShowThrowForm::StaticClass());
     RegisterClass(TKbBareDialog::StaticClass());
+    RegisterClass(TKbBareForm::StaticClass());
+    RegisterClass(TKbBadForm::StaticClass());
+    RegisterClass(TKbShowThrowDialog::StaticClass());
     RegisterClass(TKbPlainForm::StaticClass());
   }
 } RegisterFormClasses;

@@ -1,0 +1,4 @@
+object KbBadForm: TKbBadForm
+  Left = 0
+  Width = 
+end
