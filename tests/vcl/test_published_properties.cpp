@@ -371,6 +371,8 @@ struct TGenerator {
       if (P->Kind == tkClass && P->ObjKind == okPersistent) {
         TObject* Nested = P->GetObjFn(Obj);
         Gathered.insert(P->PropClass()->ClassName());
+        // A resource sets a nested persistent through the object its getter gives.
+        EXPECT_NE(Nested, nullptr) << Base.Cls->ClassName() << "." << Path << " is nil";
         if (Nested && Depth < 3) {
           std::vector<TStep> S = Steps;
           S.push_back({P->Name});
@@ -400,7 +402,10 @@ struct TGenerator {
       }
       if (P->Kind == tkClass && P->ObjKind == okCollection) {
         auto* Coll = dynamic_cast<TCollection*>(P->GetObjFn(Obj));
-        if (!Coll || !Coll->ItemClass() || !Coll->ItemClass()->CanCreateItem()) continue;
+        if (!Coll || !Coll->ItemClass() || !Coll->ItemClass()->CanCreateItem()) {
+          ADD_FAILURE() << Base.Cls->ClassName() << "." << Path << " gives no items";
+          continue;
+        }
         Gathered.insert(Coll->ItemClass()->ClassName());
         TCollectionItem* Item = Coll->ItemClass()->CreateItem(nullptr);
         std::vector<TStep> S = Steps;
@@ -520,19 +525,14 @@ public:
     for (const TRootClass& C : RootClasses())
       if (C.Cls == RootCls) FRoot = C.Create(R.Designing);
     if (R.Place == TRow::pOtherModule && R.TargetCls) {
-      FModule = new TComponent(nullptr);
+      // A data module of its own, found the way every other module is.
+      FModule = CreateNew<TDataModule>(nullptr);
       FModule->SetName("OtherModule");
       TComponent* T = R.TargetCls->Create(FModule);
       T->SetName("Target");
-      Module() = FModule;
-      RegisterFindGlobalComponentProc(&FindModule);
     }
   }
   ~TRowRead() {
-    if (FModule) {
-      UnregisterFindGlobalComponentProc(&FindModule);
-      Module() = nullptr;
-    }
     if (FRoot) FRoot->Free();
     if (FModule) FModule->Free();
     for (const TMetaClass* C : FRegistered) UnRegisterClass(C);
@@ -675,13 +675,6 @@ private:
     C->SetParentComponent(Parent);
     C->SetName(Name);
     return C;
-  }
-  static TComponent*& Module() {
-    static TComponent* M = nullptr;
-    return M;
-  }
-  static TComponent* FindModule(const String& Name) {
-    return Module() && SameText(Name, Module()->Name()) ? Module() : nullptr;
   }
 
   const TRow& FRow;
