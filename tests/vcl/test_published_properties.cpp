@@ -176,7 +176,8 @@ std::vector<TRootClass> RootClasses() {
 // The value a row sets and how it is checked.
 
 struct TExpect {
-  enum TKind { kOrd, kStr, kFloat, kMethod, kRef, kLines, kEmptyBitmap } Kind = kOrd;
+  // kRefused: the value does not fit the property; the read fails naming it.
+  enum TKind { kOrd, kStr, kFloat, kMethod, kRef, kLines, kEmptyBitmap, kRefused } Kind = kOrd;
   long long Ord = 0;
   String Str;  // string, method name, or the referenced component's name
   double Float = 0;
@@ -228,6 +229,12 @@ int ColorOf(const char* Ident) {
   return V;
 }
 
+TExpect Refused() {
+  TExpect E;
+  E.Kind = TExpect::kRefused;
+  return E;
+}
+
 TExpect OrdOf(long long V) {
   TExpect E;
   E.Kind = TExpect::kOrd;
@@ -268,6 +275,7 @@ std::vector<TCase> ScalarCases(const TPropInfo* P, TObject* Fresh, TComponent* H
       } else if (IsChar(P)) {
         C.push_back({"'*'", OrdOf('*'), "char"});
         C.push_back({"#35", OrdOf('#'), "char code"});
+        C.push_back({"256", Refused(), "char out of range"});
         C.push_back({"''''", OrdOf(39), "char"});
       } else if (P->TypeInfo && !P->TypeInfo->Idents.empty()) {
         for (const TIdentEntry& E : P->TypeInfo->Idents)
@@ -279,6 +287,8 @@ std::vector<TCase> ScalarCases(const TPropInfo* P, TObject* Fresh, TComponent* H
         C.push_back({Def == 7 ? "8" : "7", OrdOf(Def == 7 ? 8 : 7), "integer"});
         C.push_back({"-3", OrdOf(-3), "negative integer"});
         C.push_back({"$FF", OrdOf(255), "hexadecimal integer"});
+        C.push_back({"4294967296", Refused(), "integer out of range"});
+        C.push_back({"-2147483649", Refused(), "integer out of range"});
       }
       break;
     case tkString: {
@@ -304,6 +314,7 @@ std::vector<TCase> ScalarCases(const TPropInfo* P, TObject* Fresh, TComponent* H
       C.push_back({"-1.25E2", E, "double with exponent"});
       E.Float = 1000;
       C.push_back({"1E3", E, "double with exponent"});
+      C.push_back({"1E999", Refused(), "double out of range"});
       break;
     }
     case tkMethod:
@@ -634,6 +645,9 @@ public:
     const TPropInfo* P = GetPropInfo(Obj, FRow.Prop);
     if (!P) return "no property";
     switch (W.Kind) {
+      case TExpect::kRefused:
+        if (P->Kind == tkFloat) return FloatToStr(P->GetFloatFn(Obj));
+        return IntToStr(static_cast<int>(P->GetOrdFn(Obj)));
       case TExpect::kOrd: {
         long long V = P->GetOrdFn(Obj);
         return V == W.Ord ? "" : "read back " + IntToStr(static_cast<int>(V));
@@ -719,6 +733,19 @@ TEST(PublishedProperties, EveryWritablePropertyReadsBackWhatTheResourceSets) {
   std::set<String> Passed;
   for (const TRow& R : Rows()) {
     if (R.ReadOnly) continue;
+    if (R.Case.Want.Kind == TExpect::kRefused) {
+      TRowRead Read(R);
+      try {
+        Read.Read();
+        ADD_FAILURE() << Describe(R) << ": read as " << Read.Check();
+      } catch (EReadError& E) {
+        String M = E.what();
+        EXPECT_NE(M.find(R.Prop + ": Invalid property value"), String::npos)
+            << Describe(R) << ": " << M;
+      }
+      if (!R.IsRoot) EXPECT_EQ(Read.Root()->ComponentCount(), 0) << Describe(R);
+      continue;
+    }
     String Failure;
     {
       TRowRead Read(R);
