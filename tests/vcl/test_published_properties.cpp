@@ -10,11 +10,15 @@
 #include <map>
 #include <set>
 
+#include "active.h"
+#include "config.h"
 #include "extctrls.h"
 #include "forms.h"
 #include "kivcontrol.h"
 #include "kivlib_controls.h"
 #include "kivmonitor.h"
+#include "main.h"
+#include "saver.h"
 #include "stream.h"
 
 namespace {
@@ -87,12 +91,12 @@ template <class T> TComponent* NewRoot(bool Designing) {
 
 // The components a resource creates inside a root. A class whose construction starts the
 // saver's run is read in a root in design state, as a designer reads it.
-struct TComponentClass_ {
+struct TChildClass {
   const TMetaClass* Cls;
   bool Designing;
 };
 
-std::vector<TComponentClass_> ChildClasses() {
+std::vector<TChildClass> ChildClasses() {
   return {
       // the layer
       {TLabel::StaticClass(), false}, {TEdit::StaticClass(), false},
@@ -347,7 +351,7 @@ bool IsNominal(const TMetaClass* Cls, const String& Prop) {
 }
 
 struct TGenerator {
-  std::vector<TComponentClass_> Children;
+  std::vector<TChildClass> Children;
   TComponent* HandlerRoot;
   std::vector<TRow>* Rows;
   bool ChildOwned = false;  // the subject owns the objects read inside it
@@ -356,7 +360,7 @@ struct TGenerator {
   // its own class first, then the nearest descendants.
   std::vector<const TMetaClass*> Targets(const TMetaClass* PropCls) const {
     std::vector<std::pair<int, const TMetaClass*>> Found;
-    for (const TComponentClass_& C : Children) {
+    for (const TChildClass& C : Children) {
       if (C.Designing || !C.Cls->InheritsFrom(PropCls)) continue;
       int Depth = 0;
       for (const TMetaClass* M = C.Cls; M != PropCls; M = M->ClassParent()) ++Depth;
@@ -487,7 +491,7 @@ std::vector<TRow> BuildRows() {
   TComponent* Handlers = NewRoot<TPropsForm>(false);
   TGenerator G{ChildClasses(), Handlers, &Rows};
   auto Plain = [](const String& S) { return S; };
-  for (const TComponentClass_& C : G.Children) {
+  for (const TChildClass& C : G.Children) {
     TComponent* Holder = NewRoot<TPropsForm>(C.Designing);
     TComponent* Scratch = C.Cls->Create(Holder);
     TRow Base;
@@ -714,7 +718,7 @@ TEST(PublishedProperties, EveryClassAndPropertyKindIsInTheTable) {
   }
   // Every class of the list has writable properties to read; the kinds of value the text
   // form writes all occur.
-  for (const TComponentClass_& C : ChildClasses())
+  for (const TChildClass& C : ChildClasses())
     EXPECT_TRUE(Classes.count(C.Cls->ClassName())) << C.Cls->ClassName();
   for (const char* K :
        {"boolean", "enumeration", "set", "empty set", "colour by name", "system colour",
@@ -725,6 +729,25 @@ TEST(PublishedProperties, EveryClassAndPropertyKindIsInTheTable) {
   // The nested persistents and collection items reached through the properties.
   for (const char* C : {"TFont", "TPicture", "TKivFormClass"})
     EXPECT_TRUE(Gathered.count(C)) << C;
+}
+
+// The classes of the program's form fields and the controllers the saver library registers
+// are all among the classes the table reads.
+TEST(PublishedProperties, TheTableHoldsEveryClassTheProgramPublishesOrRegisters) {
+  std::set<const TMetaClass*> Table;
+  for (const TChildClass& C : ChildClasses()) Table.insert(C.Cls);
+  std::vector<const TMetaClass*> Used;
+  for (const TMetaClass* Form : {TMainForm::StaticClass(), TSaverForm::StaticClass(),
+                                 TConfigForm::StaticClass(), TActiveForm::StaticClass()})
+    for (const TMetaClass* M = Form; M; M = M->ClassParent())
+      for (const TFieldEntry& F : M->OwnFields()) Used.push_back(F.FieldClass());
+  ASSERT_NE(ControllerRegistry, nullptr);
+  TList* Controllers = ControllerRegistry->PendingControllerClasses;
+  ASSERT_NE(Controllers, nullptr);
+  for (int I = 0; I < Controllers->Count(); ++I)
+    Used.push_back(static_cast<const TMetaClass*>(Controllers->Items(I)));
+  EXPECT_GT(Used.size(), 20u);
+  for (const TMetaClass* C : Used) EXPECT_TRUE(Table.count(C)) << C->ClassName();
 }
 
 TEST(PublishedProperties, EveryWritablePropertyReadsBackWhatTheResourceSets) {
