@@ -709,6 +709,27 @@ String GroupOf(const TRow& R) {
              : String();
 }
 
+// The read of the row fails with an error naming the resource and Message; the root keeps its
+// name and the component it held before, and nothing the read created is left.
+void ExpectRefused(const TRow& R, const String& Message) {
+  TRowRead Read(R);
+  TComponent* Kept = new TTimer(Read.Root());
+  Kept->SetName("Kept");
+  try {
+    Read.Read();
+    ADD_FAILURE() << Describe(R) << ": read as " << Read.Check();
+  } catch (EReadError& E) {
+    String M = E.what();
+    EXPECT_NE(M.find("PROPS"), String::npos) << M;
+    EXPECT_NE(M.find(Message), String::npos) << Describe(R) << ": " << M;
+  } catch (std::exception& E) {
+    ADD_FAILURE() << Describe(R) << ": not a read error: " << E.what();
+  }
+  EXPECT_EQ(Read.Root()->Name(), "PropsRoot");
+  EXPECT_EQ(Read.Root()->ComponentCount(), 1) << Describe(R);
+  EXPECT_EQ(Read.Root()->FindComponent("Kept"), Kept) << Describe(R);
+}
+
 TEST(PublishedProperties, EveryClassAndPropertyKindIsInTheTable) {
   std::set<TTypeKind> Kinds;
   std::set<String> Classes, Cases;
@@ -757,16 +778,7 @@ TEST(PublishedProperties, EveryWritablePropertyReadsBackWhatTheResourceSets) {
   for (const TRow& R : Rows()) {
     if (R.ReadOnly) continue;
     if (R.Case.Want.Kind == TExpect::kRefused) {
-      TRowRead Read(R);
-      try {
-        Read.Read();
-        ADD_FAILURE() << Describe(R) << ": read as " << Read.Check();
-      } catch (EReadError& E) {
-        String M = E.what();
-        EXPECT_NE(M.find(R.Prop + ": Invalid property value"), String::npos)
-            << Describe(R) << ": " << M;
-      }
-      if (!R.IsRoot) EXPECT_EQ(Read.Root()->ComponentCount(), 0) << Describe(R);
+      ExpectRefused(R, R.Prop + ": Invalid property value");
       continue;
     }
     String Failure;
@@ -817,25 +829,11 @@ TEST(PublishedProperties, EveryWritablePropertyReadsBackWhatTheResourceSets) {
 
 TEST(PublishedProperties, ReadOnlyPropertiesAreRefusedByNameAndNothingIsLeft) {
   int Count = 0;
-  for (const TRow& R : Rows()) {
-    if (!R.ReadOnly) continue;
-    ++Count;
-    TRowRead Read(R);
-    try {
-      Read.Read();
-      ADD_FAILURE() << Describe(R) << ": read without an error";
-    } catch (EReadError& E) {
-      String M = E.what();
-      EXPECT_NE(M.find("PROPS"), String::npos) << M;
-      EXPECT_NE(M.find(R.Prop + " is read-only"), String::npos) << Describe(R) << ": " << M;
-    } catch (std::exception& E) {
-      ADD_FAILURE() << Describe(R) << ": not a read error: " << E.what();
+  for (const TRow& R : Rows())
+    if (R.ReadOnly) {
+      ++Count;
+      ExpectRefused(R, R.Prop + " is read-only");
     }
-    EXPECT_EQ(Read.Root()->Name(), "PropsRoot");
-    if (!R.IsRoot) {
-      EXPECT_EQ(Read.Root()->ComponentCount(), 0) << Describe(R);
-    }
-  }
   EXPECT_GT(Count, 0);
 }
 
