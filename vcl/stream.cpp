@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -163,7 +164,7 @@ private:
       ++FPos;
       size_t H = FPos;
       while (FPos < FText.size() && isxdigit(static_cast<unsigned char>(FText[FPos]))) ++FPos;
-      if (H == FPos) Fail(FLine, "number", "Invalid number");
+      if (H == FPos || FPos - H > 16) Fail(FLine, "number", "Invalid number");
       unsigned long long V = strtoull(FText.substr(H, FPos - H).c_str(), nullptr, 16);
       FTok.Kind = tkInt;
       FTok.Int = Neg ? -static_cast<long long>(V) : static_cast<long long>(V);
@@ -633,6 +634,12 @@ void TReadContext::FillStrings(TStrings* S, const TValue& V, int Line, const Str
   }
 }
 
+// An integer property holds 32 bits, signed or not; a char property a character code.
+bool FitsInteger(long long V, bool IsChar) {
+  if (IsChar) return V >= 0 && V <= 255;
+  return V >= -2147483648LL && V <= 4294967295LL;
+}
+
 void TReadContext::SetValue(TObject* Target, const TPropInfo* P, const TValue& V, int Line,
                             const String& What) {
   const char* Invalid = "Invalid property value";
@@ -643,10 +650,10 @@ void TReadContext::SetValue(TObject* Target, const TPropInfo* P, const TValue& V
     switch (P->Kind) {
       case tkInteger: {
         int IV;
-        if (V.Kind == TValue::vInt)
+        bool IsChar = P->TypeInfo == TTypeInfoOf<char>::Get();
+        if (V.Kind == TValue::vInt && FitsInteger(V.Int, IsChar))
           P->SetOrdFn(Target, V.Int);
-        else if (V.Kind == TValue::vString && V.Str.size() == 1 &&
-                 P->TypeInfo == TTypeInfoOf<char>::Get())
+        else if (V.Kind == TValue::vString && V.Str.size() == 1 && IsChar)
           P->SetOrdFn(Target, static_cast<unsigned char>(V.Str[0]));
         else if (V.Kind == TValue::vIdent && P->TypeInfo && P->TypeInfo->IdentToInt(V.Str, IV))
           P->SetOrdFn(Target, IV);
@@ -686,7 +693,7 @@ void TReadContext::SetValue(TObject* Target, const TPropInfo* P, const TValue& V
         P->SetStrFn(Target, V.Str);
         break;
       case tkFloat:
-        if (V.Kind == TValue::vFloat)
+        if (V.Kind == TValue::vFloat && std::isfinite(V.Float))
           P->SetFloatFn(Target, V.Float);
         else if (V.Kind == TValue::vInt)
           P->SetFloatFn(Target, static_cast<double>(V.Int));
