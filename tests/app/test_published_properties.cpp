@@ -329,7 +329,7 @@ std::vector<TCase> ScalarCases(const TPropInfo* P, TObject* Fresh, TComponent* H
           E.Str = M.Name;
           C.push_back({M.Name, E, "event"});
         }
-      EXPECT_FALSE(C.empty()) << P->Name << ": no handler of its signature in the fixture";
+      EXPECT_FALSE(C.empty()) << P->Name.c_str() << ": no handler of its signature in the fixture";
       break;
     default:
       break;
