@@ -1,0 +1,173 @@
+// Event handlers that free their sender, release its form or raise, run by real input. Freed
+// blocks are filled and kept (freed_memory.h), so a write into a freed control or form is found.
+#include "input_test_form.h"
+
+#include "freed_memory.h"
+
+using namespace inputtest;
+
+namespace {
+
+// What the application's exception handling is given, and for which sender.
+struct TErrors {
+  std::vector<std::string> Messages;
+  std::vector<TObject*> Senders;
+  TExceptionEvent Saved = Application->OnException;
+  TErrors() { Application->OnException = TExceptionEvent::Bind<&TErrors::Catch>(this); }
+  ~TErrors() { Application->OnException = Saved; }
+  void Catch(TObject* Sender, Exception* E) {
+    Messages.push_back(E->Message);
+    Senders.push_back(Sender);
+  }
+};
+
+enum TDoing { dFree, dRelease, dRaise, dAbort };
+const char* const DoingNames[] = {"frees its sender", "releases the form", "raises", "aborts"};
+
+// One handler for every notification: counts its calls and does what the case asks.
+struct THandler {
+  TInputTestForm* Form;
+  TDoing Doing;
+  int Calls = 0;
+  void Notify(TObject* Sender) {
+    ++Calls;
+    switch (Doing) {
+      case dFree: TObject::Free(Sender); break;
+      case dRelease: Form->Release(); break;
+      case dRaise: throw Exception("The handler failed");
+      case dAbort: Abort();
+    }
+  }
+};
+
+void Press(WORD Vk) {
+  SendKey(Vk);
+}
+
+void ClickAt(TPoint P) {
+  MoveTo(P);
+  Button(MOUSEEVENTF_LEFTDOWN);
+  Button(MOUSEEVENTF_LEFTUP);
+}
+
+void FocusOn(TWinControl* C) {
+  C->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == C->Handle(); }));
+}
+
+// The control of a case, its event, and the input that fires the event.
+struct TSource {
+  const char* Name;
+  std::function<TWinControl*(TInputTestForm*)> Control;
+  std::function<void(TWinControl*, TNotifyEvent)> Bind;
+  std::function<void(TWinControl*)> Input;
+};
+
+void ClickOn(TWinControl* C) { ClickAt(CentreOf(C)); }
+void SpaceOn(TWinControl* C) {
+  FocusOn(C);
+  Press(VK_SPACE);
+}
+
+const TSource SourceTable[] = {
+    {"button by the mouse", [](TInputTestForm* F) { return F->Button1; },
+     [](TWinControl* C, TNotifyEvent E) { static_cast<TButton*>(C)->OnClick = E; }, ClickOn},
+    {"button by Space", [](TInputTestForm* F) { return F->Button1; },
+     [](TWinControl* C, TNotifyEvent E) { static_cast<TButton*>(C)->OnClick = E; }, SpaceOn},
+    {"default button by Enter",
+     [](TInputTestForm* F) {
+       F->Button1->SetDefault(true);
+       return F->Button1;
+     },
+     [](TWinControl* C, TNotifyEvent E) { static_cast<TButton*>(C)->OnClick = E; },
+     [](TWinControl*) {
+       Press(VK_RETURN);
+     }},
+    {"button by its mnemonic",
+     [](TInputTestForm* F) {
+       F->Button1->SetCaption("&Go");
+       return F->Button1;
+     },
+     [](TWinControl* C, TNotifyEvent E) { static_cast<TButton*>(C)->OnClick = E; },
+     [](TWinControl*) {
+       SendKey(VK_MENU, false);
+       Press('G');
+       KeyUp(VK_MENU);
+     }},
+    {"check box by the mouse", [](TInputTestForm* F) { return F->CheckBox1; },
+     [](TWinControl* C, TNotifyEvent E) { static_cast<TCheckBox*>(C)->OnClick = E; }, ClickOn},
+    {"check box by Space", [](TInputTestForm* F) { return F->CheckBox1; },
+     [](TWinControl* C, TNotifyEvent E) { static_cast<TCheckBox*>(C)->OnClick = E; }, SpaceOn},
+    {"radio button by the mouse", [](TInputTestForm* F) { return F->RadioButton1; },
+     [](TWinControl* C, TNotifyEvent E) { static_cast<TRadioButton*>(C)->OnClick = E; }, ClickOn},
+    {"edit changed by a key", [](TInputTestForm* F) { return F->Edit1; },
+     [](TWinControl* C, TNotifyEvent E) { static_cast<TEdit*>(C)->OnChange = E; },
+     [](TWinControl* C) {
+       FocusOn(C);
+       Press('A');
+     }},
+    {"list box clicked",
+     [](TInputTestForm* F) {
+       F->ListBox1->SetDragMode(dmManual);
+       return F->ListBox1;
+     },
+     [](TWinControl* C, TNotifyEvent E) { static_cast<TListBox*>(C)->OnClick = E; },
+     [](TWinControl* C) { ClickAt(C->ClientToScreen(TPoint(20, 5))); }},
+    {"track bar moved by a key", [](TInputTestForm* F) { return F->TrackBar1; },
+     [](TWinControl* C, TNotifyEvent E) { static_cast<TTrackBar*>(C)->OnChange = E; },
+     [](TWinControl* C) {
+       FocusOn(C);
+       Press(VK_RIGHT);
+     }},
+};
+
+}  // namespace
+
+// For each control's event and each thing its handler does: nothing is written into what was
+// freed, an error is shown once for the control and the form goes on taking input.
+TEST_F(InputForm, AHandlerMayFreeItsControlReleaseItsFormOrRaise) {
+  for (const TSource& S : SourceTable) {
+    for (TDoing Doing : {dFree, dRelease, dRaise, dAbort}) {
+      SCOPED_TRACE(std::string(S.Name) + ", the handler " + DoingNames[Doing]);
+      TObject::Free(Form);
+      Form = Create<TInputTestForm>(nullptr);
+      TWinControl* Control = S.Control(Form);
+      ShowInFront();
+      TErrors Errors;
+      THandler Handler{Form, Doing};
+      S.Bind(Control, TNotifyEvent::Bind<&THandler::Notify>(&Handler));
+      const int Written = freedmem::WritesAfterFree();
+      TInputTestForm* Released = Form;
+      S.Input(Control);
+      ASSERT_TRUE(PumpUntil([&] { return Handler.Calls > 0; })) << "the handler never ran";
+      if (Doing == dRelease) Form = nullptr;
+      Pump(50);
+      EXPECT_EQ(freedmem::WritesAfterFree(), Written) << "written into a freed block";
+      switch (Doing) {
+        case dFree:
+          EXPECT_TRUE(freedmem::IsFreed(Control));
+          EXPECT_TRUE(Errors.Messages.empty());
+          break;
+        case dRelease:
+          EXPECT_TRUE(freedmem::IsFreed(Released));
+          EXPECT_TRUE(Errors.Messages.empty());
+          break;
+        case dRaise:
+        case dAbort: {
+          // Each call's error once (a track bar's key sends it two scroll notifications).
+          const std::vector<std::string> Want(Doing == dRaise ? Handler.Calls : 0,
+                                              "The handler failed");
+          EXPECT_EQ(Errors.Messages, Want);
+          EXPECT_EQ(GetCapture(), nullptr);
+          break;
+        }
+      }
+      if (Form) {  // the form still takes input
+        Form->Memo1->SetFocus();
+        EXPECT_TRUE(PumpUntil([&] { return GetFocus() == Form->Memo1->Handle(); }));
+        Press('Z');
+        EXPECT_TRUE(PumpUntil([&] { return Form->Memo1->Text() == "z"; })) << "no key reached it";
+      }
+    }
+  }
+}
