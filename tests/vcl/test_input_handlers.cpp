@@ -171,3 +171,63 @@ TEST_F(InputForm, AHandlerMayFreeItsControlReleaseItsFormOrRaise) {
     }
   }
 }
+
+namespace {
+
+struct TTimerHandler {
+  TComponent* ToFree;  // the timer or its owner, or null
+  TDoing Doing;
+  int Calls = 0;
+  void Tick(TObject*) {
+    ++Calls;
+    switch (Doing) {
+      case dFree: TObject::Free(ToFree); break;
+      case dRaise: throw Exception("The tick failed");
+      case dAbort: Abort();
+      case dRelease: break;
+    }
+  }
+};
+
+}  // namespace
+
+// A timer freed in its own OnTimer, or with its owner, stops; an error of OnTimer is shown once
+// per tick for the timer through the application, an abort not at all.
+TEST_F(InputForm, ATimerMayBeFreedInItsOwnOnTimerOrRaise) {
+  struct Case {
+    const char* Name;
+    TDoing Doing;
+    bool FreeOwner;
+  };
+  const Case Cases[] = {
+      {"the timer freed", dFree, false},
+      {"its owner freed", dFree, true},
+      {"the tick raising", dRaise, false},
+      {"the tick aborting", dAbort, false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TErrors Errors;
+    TComponent* Owner = Create<TComponent>(nullptr);
+    TTimer* Timer = new TTimer(Owner);
+    TTimerHandler Handler{C.FreeOwner ? Owner : static_cast<TComponent*>(Timer), C.Doing};
+    const int Written = freedmem::WritesAfterFree();
+    Timer->SetInterval(10);
+    Timer->SetOnTimer(MakeMethod<&TTimerHandler::Tick>(&Handler));
+    ASSERT_TRUE(PumpUntil([&] { return Handler.Calls > 0; })) << "no tick";
+    Pump(100);
+    EXPECT_EQ(freedmem::WritesAfterFree(), Written) << "written into a freed block";
+    if (C.Doing == dFree) {
+      EXPECT_EQ(Handler.Calls, 1) << "a freed timer went on ticking";
+      EXPECT_TRUE(freedmem::IsFreed(Timer));
+      EXPECT_TRUE(Errors.Messages.empty());
+      if (!C.FreeOwner) TObject::Free(Owner);
+      continue;
+    }
+    EXPECT_GT(Handler.Calls, 1) << "an error stopped the timer";
+    const std::vector<std::string> Want(C.Doing == dRaise ? Handler.Calls : 0, "The tick failed");
+    EXPECT_EQ(Errors.Messages, Want);
+    EXPECT_EQ(Errors.Senders, std::vector<TObject*>(Errors.Messages.size(), Timer));
+    TObject::Free(Owner);
+  }
+}
