@@ -41,8 +41,10 @@ void EnableTaskWindows(const TTaskWindows& List) {
     if (IsWindow(Wnd)) EnableWindow(Wnd, TRUE);
 }
 
+// Errors caught outside a window procedure (menu commands, the library's callbacks) are shown
+// as the application shows any other: an abort is silent.
 void ApplicationExceptionProc(Exception& E) {
-  if (!Application) return;
+  if (!Application || dynamic_cast<EAbort*>(&E)) return;
   if (Application->OnException)
     Application->OnException(nullptr, &E);
   else

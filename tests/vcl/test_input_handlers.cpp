@@ -231,3 +231,61 @@ TEST_F(InputForm, ATimerMayBeFreedInItsOwnOnTimerOrRaise) {
     TObject::Free(Owner);
   }
 }
+
+namespace {
+
+// Chooses the first item of the popup menu from a timer inside the menu's loop, once it shows.
+struct TChooser {
+  Owned<TTimer> Timer{new TTimer(nullptr)};
+  bool Chosen = false;
+  int Ticks = 0;
+  TChooser() {
+    Timer->SetInterval(10);
+    Timer->SetOnTimer(MakeMethod<&TChooser::Tick>(this));
+  }
+  void Tick(TObject*) {
+    HWND W = FindWindowA("#32768", nullptr);
+    if (!Chosen && W && IsWindowVisible(W)) {
+      Chosen = true;
+      Press(VK_DOWN);
+      Press(VK_RETURN);
+    } else if (++Ticks == 300) {
+      Press(VK_ESCAPE);
+    }
+  }
+};
+
+}  // namespace
+
+// A menu item chosen by the keyboard whose OnClick frees it, raises or aborts.
+TEST_F(InputForm, AMenuItemMayBeFreedInItsOnClickOrRaise) {
+  for (TDoing Doing : {dFree, dRaise, dAbort}) {
+    SCOPED_TRACE(DoingNames[Doing]);
+    ShowInFront();
+    TErrors Errors;
+    TPopupMenu* Menu = Form->FormMenu;
+    TMenuItem* Item = new TMenuItem(Menu);
+    Item->SetCaption("Item");
+    Menu->Items()->Add(Item);
+    THandler Handler{Form, Doing};
+    Item->OnClick = TNotifyEvent::Bind<&THandler::Notify>(&Handler);
+    const int Written = freedmem::WritesAfterFree();
+    TChooser Chooser;
+    const TPoint At = CentreOf(Form->Edit1);
+    Menu->Popup(At.X, At.Y);
+    ASSERT_TRUE(Chooser.Chosen) << "the menu never showed";
+    ASSERT_TRUE(PumpUntil([&] { return Handler.Calls > 0; })) << "the item was not chosen";
+    Pump(30);
+    EXPECT_EQ(freedmem::WritesAfterFree(), Written) << "written into a freed block";
+    EXPECT_EQ(Handler.Calls, 1);
+    if (Doing == dFree) {
+      EXPECT_TRUE(freedmem::IsFreed(Item));
+      EXPECT_EQ(Menu->Items()->Count(), 0) << "the menu kept its freed item";
+    } else {
+      Menu->Items()->Remove(Item);
+      TObject::Free(Item);
+    }
+    EXPECT_EQ(Errors.Messages, Doing == dRaise ? std::vector<std::string>{"The handler failed"}
+                                               : std::vector<std::string>{});
+  }
+}
