@@ -289,3 +289,95 @@ TEST_F(InputForm, AMenuItemMayBeFreedInItsOnClickOrRaise) {
                                                : std::vector<std::string>{});
   }
 }
+
+namespace {
+
+// The form's own events: a handler may release the form (caFree does the same) or raise.
+struct TFormHandler {
+  TInputTestForm* Form;
+  TDoing Doing;
+  int Calls = 0;
+  void Act() {
+    ++Calls;
+    if (Doing == dRelease) Form->Release();
+    if (Doing == dRaise) throw Exception("The handler failed");
+  }
+  void Close(TObject*, TCloseAction& Action) {
+    if (Doing == dFree) {  // caFree
+      ++Calls;
+      Action = caFree;
+      return;
+    }
+    Act();
+  }
+  void CloseQuery(TObject*, bool&) { Act(); }
+  void Activate(TObject*) { Act(); }
+};
+
+void AltF4() {
+  SendKey(VK_MENU, false);
+  Press(VK_F4);
+  KeyUp(VK_MENU);
+}
+
+}  // namespace
+
+TEST_F(InputForm, AFormsCloseAndActivateHandlersMayReleaseItOrRaise) {
+  struct Case {
+    const char* Name;
+    TDoing Doing;
+    void (*Bind)(TInputTestForm*, TFormHandler*);
+    bool Closes;  // the input closes the form, else activates it
+  };
+  auto OnClose = [](TInputTestForm* F, TFormHandler* H) {
+    F->OnClose = TCloseEvent::Bind<&TFormHandler::Close>(H);
+  };
+  auto OnCloseQuery = [](TInputTestForm* F, TFormHandler* H) {
+    F->OnCloseQuery = TCloseQueryEvent::Bind<&TFormHandler::CloseQuery>(H);
+  };
+  auto OnActivate = [](TInputTestForm* F, TFormHandler* H) {
+    F->OnActivate = TNotifyEvent::Bind<&TFormHandler::Activate>(H);
+  };
+  const Case Cases[] = {
+      {"OnClose with caFree", dFree, OnClose, true},
+      {"OnClose releasing", dRelease, OnClose, true},
+      {"OnClose raising", dRaise, OnClose, true},
+      {"OnCloseQuery releasing", dRelease, OnCloseQuery, true},
+      {"OnCloseQuery raising", dRaise, OnCloseQuery, true},
+      {"OnActivate releasing", dRelease, OnActivate, false},
+      {"OnActivate raising", dRaise, OnActivate, false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TObject::Free(Form);
+    Form = Create<TInputTestForm>(nullptr);
+    TErrors Errors;
+    TFormHandler Handler{Form, C.Doing};
+    TInputTestForm* Shown = Form;
+    const int Written = freedmem::WritesAfterFree();
+    if (C.Closes) {
+      ShowInFront();
+      C.Bind(Form, &Handler);
+      AltF4();
+    } else {
+      C.Bind(Form, &Handler);
+      Form->Show();
+      SetForegroundWindow(Form->Handle());
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Handler.Calls > 0; })) << "the handler never ran";
+    Pump(50);
+    EXPECT_EQ(freedmem::WritesAfterFree(), Written) << "written into a freed block";
+    if (C.Doing == dRaise) {
+      EXPECT_EQ(Errors.Messages, std::vector<std::string>{"The handler failed"});
+      EXPECT_EQ(Errors.Senders, std::vector<TObject*>{Form});
+      EXPECT_TRUE(Form->Visible()) << "a failing handler closed the form";
+      Form->OnClose = nullptr;
+      Form->OnCloseQuery = nullptr;
+      Form->OnActivate = nullptr;
+    } else {
+      EXPECT_TRUE(freedmem::IsFreed(Shown));
+      EXPECT_TRUE(Errors.Messages.empty());
+      Form = nullptr;
+    }
+  }
+}
