@@ -381,3 +381,44 @@ TEST_F(InputForm, AFormsCloseAndActivateHandlersMayReleaseItOrRaise) {
     }
   }
 }
+
+// A modal form whose button releases it (or whose button raises) by a click while it shows.
+TEST_F(InputForm, AModalFormsButtonMayReleaseItOrRaise) {
+  for (TDoing Doing : {dRelease, dRaise}) {
+    SCOPED_TRACE(DoingNames[Doing]);
+    TObject::Free(Form);
+    Form = Create<TInputTestForm>(nullptr);
+    TErrors Errors;
+    THandler Handler{Form, Doing};
+    Form->Button1->OnClick = TNotifyEvent::Bind<&THandler::Notify>(&Handler);
+    TInputTestForm* Shown = Form;
+    const int Written = freedmem::WritesAfterFree();
+    // From inside the modal run: click the button, then (if the form is still there) Escape.
+    struct TClicker {
+      TInputTestForm* Form;
+      THandler* Handler;
+      Owned<TTimer> Timer{new TTimer(nullptr)};
+      int Ticks = 0;
+      void Tick(TObject*) {
+        ++Ticks;
+        if (Ticks == 20) ClickOn(Form->Button1);
+        if (Ticks == 60 && Handler->Doing != dRelease) Form->SetModalResult(mrCancel);
+        if (Ticks == 300) PostQuitMessage(0);  // a run that never ends
+      }
+    } Clicker{Form, &Handler};
+    Clicker.Timer->SetInterval(10);
+    Clicker.Timer->SetOnTimer(MakeMethod<&TClicker::Tick>(&Clicker));
+    const int Result = Form->ShowModal();
+    Clicker.Timer->SetEnabled(false);
+    EXPECT_LT(Clicker.Ticks, 300) << "the modal run did not end";
+    EXPECT_EQ(Handler.Calls, 1);
+    EXPECT_EQ(freedmem::WritesAfterFree(), Written) << "written into a freed block";
+    if (Doing == dRelease) {
+      EXPECT_TRUE(freedmem::IsFreed(Shown));
+      Form = nullptr;
+    } else {
+      EXPECT_EQ(Result, mrCancel);
+      EXPECT_EQ(Errors.Messages, std::vector<std::string>{"The handler failed"});
+    }
+  }
+}
