@@ -280,6 +280,12 @@ void TKivValueController::VNotify(TValueNotifications ns) {
   if (OnNotify) OnNotify(FValue, ns);
 }
 
+bool TKivValueController::FireEvents(TValueNotifications ns) {
+  TFreedWatch Watch(this);
+  TKivValueController::VNotify(ns);
+  return !Watch.Freed();
+}
+
 void TKivValueController::VRange() {
   if (OnRange) OnRange(FValue);
 }

@@ -131,6 +131,10 @@ protected:
     bool FFreed = false;
   };
 
+  // This class's VNotify for ns; false when a handler freed the controller, whose family then
+  // touches nothing more of it.
+  bool FireEvents(TValueNotifications ns);
+
   TKivValue* FValue = nullptr;
 
 private:

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "freed_memory.h"
+#include "controls_test_support.h"
 #include "kivlib_values.h"
 
 namespace {
@@ -70,5 +71,59 @@ TEST(FreedControllers, AControllerFreedWhileItsValueNotifiesStopsAndTheOthersSti
     Value->Changed(vnChange);  // the freed one is no longer in the value's list
     EXPECT_EQ(Heard.size(), 4u);
     TObject::Free(Root);
+  }
+}
+
+namespace {
+
+struct TFreeOnChange {
+  TKivValueController* Controller;
+  int Changes = 0;
+  void Change(TObject*) {
+    ++Changes;
+    TObject::Free(Controller);
+  }
+};
+
+template <class V, class C> std::pair<TWinControl*, TKivValueController*> Bind(TForm* Form) {
+  V* Viewer = Create<V>(Form);
+  Viewer->SetParent(Form);
+  C* Controller = Create<C>(Form);
+  Viewer->SetController(Controller);
+  return {Viewer, Controller};
+}
+
+}  // namespace
+
+// A family's controller freed by its OnChange does not go on to update its viewer, which
+// stays usable and forgets it.
+TEST(FreedControllers, AFamilysControllerFreedInItsOnChangeLeavesItsViewerAlone) {
+  struct Case {
+    const char* Name;
+    std::pair<TWinControl*, TKivValueController*> (*Make)(TForm*);
+    bool Boolean;  // linked to the form's Erase, else to its Number
+  };
+  const Case Cases[] = {
+      {"edit", &Bind<TKivEdit, TKivEditIntegerController>, false},
+      {"track bar", &Bind<TKivTrackBar, TKivTrackBarIntegerController>, false},
+      {"check box", &Bind<TKivCheckBox, TKivCheckBoxBooleanController>, true},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TBoundForm* Form = Create<TBoundForm>(nullptr);
+    auto [Viewer, Controller] = C.Make(Form);
+    TKivValue* Value = C.Boolean ? static_cast<TKivValue*>(Form->Erase) : Form->Number;
+    Controller->SetValue(Value);
+    TFreeOnChange Handler{Controller};
+    Controller->OnChange = MakeMethod<&TFreeOnChange::Change>(&Handler);
+    const int Written = freedmem::WritesAfterFree();
+    Value->Changed(vnChange);
+    EXPECT_EQ(Handler.Changes, 1);
+    EXPECT_TRUE(freedmem::IsFreed(Controller));
+    EXPECT_EQ(freedmem::WritesAfterFree(), Written) << "written into the freed controller";
+    Value->Changed(vnChange);  // nothing left to hear it
+    EXPECT_EQ(Handler.Changes, 1);
+    TObject::Free(Form);
+    EXPECT_TRUE(freedmem::IsFreed(Viewer));
   }
 }
