@@ -69,6 +69,16 @@ void SpaceOn(TWinControl* C) {
   Press(VK_SPACE);
 }
 
+// The form's page control with two pages.
+TWinControl* WithPages(TInputTestForm* F) {
+  for (const char* Caption : {"One", "Two"}) {
+    TTabSheet* Page = new TTabSheet(F);
+    Page->SetCaption(Caption);
+    Page->SetPageControl(F->PageControl1);
+  }
+  return F->PageControl1;
+}
+
 const TSource SourceTable[] = {
     {"button by the mouse", [](TInputTestForm* F) { return F->Button1; },
      [](TWinControl* C, TNotifyEvent E) { static_cast<TButton*>(C)->OnClick = E; }, ClickOn},
@@ -113,6 +123,23 @@ const TSource SourceTable[] = {
      },
      [](TWinControl* C, TNotifyEvent E) { static_cast<TListBox*>(C)->OnClick = E; },
      [](TWinControl* C) { ClickAt(C->ClientToScreen(TPoint(20, 5))); }},
+    {"combo box changed by a key", [](TInputTestForm* F) { return F->ComboBox1; },
+     [](TWinControl* C, TNotifyEvent E) { static_cast<TComboBox*>(C)->OnChange = E; },
+     [](TWinControl* C) {
+       FocusOn(C);
+       Press(VK_DOWN);
+     }},
+    {"page control turned by Ctrl+Tab", WithPages,
+     [](TWinControl* C, TNotifyEvent E) { static_cast<TPageControl*>(C)->OnChange = E; },
+     [](TWinControl* C) {
+       FocusOn(C);
+       SendKey(VK_CONTROL, false);
+       Press(VK_TAB);
+       KeyUp(VK_CONTROL);
+     }},
+    {"page control's tab clicked", WithPages,
+     [](TWinControl* C, TNotifyEvent E) { static_cast<TPageControl*>(C)->OnChange = E; },
+     [](TWinControl* C) { ClickAt(C->ClientToScreen(TPoint(60, 10))); }},
     {"track bar moved by a key", [](TInputTestForm* F) { return F->TrackBar1; },
      [](TWinControl* C, TNotifyEvent E) { static_cast<TTrackBar*>(C)->OnChange = E; },
      [](TWinControl* C) {
