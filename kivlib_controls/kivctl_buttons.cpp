@@ -16,7 +16,7 @@
     FUpdating = false;                                                                 \
   }                                                                                    \
   void Controller::VNotify(TValueNotifications ns) {                                   \
-    TKivValueViewerControllerAncestor::VNotify(ns);                                    \
+    if (!FireEvents(ns)) return;                                                       \
     if (ns.Contains(vnLink)) ns << vnChange;                                           \
     if (ns.Contains(vnChange) && FViewer) FViewer->ValueChanged(ns);                   \
   }

@@ -306,7 +306,7 @@ bool TKivCornersController::AreHotServicesRunning() { return GetHots(); }
 KIVCTL_CONTROLLER_LINKS(TKivCornersController, TKivCorners)
 
 void TKivCornersController::VNotify(TValueNotifications ns) {
-  TKivValueViewerControllerAncestor::VNotify(ns);
+  if (!FireEvents(ns)) return;
   if (ns.Contains(vnLink)) ns << vnChange;
   if (ns.Contains(vnChange) && FViewer) FViewer->ValueChanged(ns);
 }

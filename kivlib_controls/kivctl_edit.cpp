@@ -299,7 +299,7 @@ bool TKivEditController::GetUpDown(int&, int&, int&) { return false; }
 KIVCTL_CONTROLLER_LINKS(TKivEditController, TKivEdit)
 
 void TKivEditController::VNotify(TValueNotifications ns) {
-  TKivValueViewerControllerAncestor::VNotify(ns);
+  if (!FireEvents(ns)) return;
   if (ns.Contains(vnLink)) ns << vnRange << vnChange;
   if ((ns.Contains(vnRange) || ns.Contains(vnChange)) && FViewer) FViewer->ValueChanged(ns);
 }

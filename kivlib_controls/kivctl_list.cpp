@@ -329,7 +329,7 @@ void TKivListBoxController::Notification(TComponent* AComponent, TOperation Oper
 }
 
 void TKivListBoxController::VNotify(TValueNotifications ns) {
-  TKivValueViewerControllerAncestor::VNotify(ns);
+  if (!FireEvents(ns)) return;
   if (ns.Contains(vnLink)) ns << vnRange << vnChange;
   if (ns.Contains(vnRange) || ns.Contains(vnChange)) {
     if (FListBox) FListBox->ValueChanged(ns);

@@ -34,7 +34,7 @@ bool TKivTextController::CanControlViewer(TComponent* viewer) {
 }
 
 void TKivTextController::VNotify(TValueNotifications ns) {
-  TKivValueViewerControllerAncestor::VNotify(ns);
+  if (!FireEvents(ns)) return;
   if (ns.Contains(vnLink)) ns << vnChange;
   if (!ns.Contains(vnChange) || !FViewer) return;
   if (const TPropInfo* prop = FindTextProperty(FViewer)) SetStrProp(FViewer, prop, GetText());

@@ -82,7 +82,7 @@ TKivTrackBarController::TKivTrackBarController(TComponent* AOwner)
 KIVCTL_CONTROLLER_LINKS(TKivTrackBarController, TKivTrackBar)
 
 void TKivTrackBarController::VNotify(TValueNotifications ns) {
-  TKivValueViewerControllerAncestor::VNotify(ns);
+  if (!FireEvents(ns)) return;
   if (ns.Contains(vnLink)) ns << vnRange << vnChange;
   if ((ns.Contains(vnRange) || ns.Contains(vnChange)) && FViewer) FViewer->ValueChanged(ns);
 }

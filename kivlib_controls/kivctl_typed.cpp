@@ -134,7 +134,7 @@ void TKivListBoxStringsController::SetValue(TKivValue* value) {
 // The viewer is refilled from the items on linking and on every change; it selects nothing.
 void TKivListBoxStringsController::VNotify(TValueNotifications ns) {
   if (ns.Contains(vnLink)) FTypedValue = dynamic_cast<TKivVStrings*>(FValue);
-  TKivValueViewerControllerAncestor::VNotify(ns);
+  if (!FireEvents(ns)) return;
   if (ns.Contains(vnLink) || ns.Contains(vnChange))
     SendChangedToView(TValueNotifications{vnRange});
 }

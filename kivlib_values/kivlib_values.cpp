@@ -168,8 +168,13 @@ void TKivValue::HandleChange() {
   if (FUpdateCount > 0 || !FControllers) return;
   // The count is read again at every step and each controller gets the set of that moment:
   // a controller that raises a change runs a nested delivery, which empties the set.
-  for (int i = 0; FControllers && i < FControllers->Count(); ++i)
-    static_cast<TKivValueController*>(FControllers->Items(i))->ValueNotification(FPending);
+  // A controller freed by its handler leaves the list: the one after it moves into its place
+  // and is notified at the same index.
+  for (int i = 0; FControllers && i < FControllers->Count();) {
+    void* Notified = FControllers->Items(i);
+    static_cast<TKivValueController*>(Notified)->ValueNotification(FPending);
+    if (i < FControllers->Count() && FControllers->Items(i) == Notified) ++i;
+  }
   FPending.Clear();
 }
 
@@ -208,7 +213,19 @@ KIV_END_CLASS
 
 TKivValueController::TKivValueController(TComponent* AOwner) : TComponent(AOwner) {}
 
-TKivValueController::~TKivValueController() { VCDebug("VC: destructing..."); }
+TKivValueController::~TKivValueController() {
+  for (TFreedWatch* W = FWatch; W; W = W->FOuter) W->FFreed = true;
+  VCDebug("VC: destructing...");
+}
+
+TKivValueController::TFreedWatch::TFreedWatch(TKivValueController* Controller)
+    : FController(Controller), FOuter(Controller->FWatch) {
+  Controller->FWatch = this;
+}
+
+TKivValueController::TFreedWatch::~TFreedWatch() {
+  if (!FFreed) FController->FWatch = FOuter;
+}
 
 void TKivValueController::ValueNotification(TValueNotifications ns) { VNotify(ns); }
 
@@ -247,13 +264,26 @@ String TKivValueController::GetTitle() {
   return FValue->Name();
 }
 
+// A handler may free the controller: the events after it are not fired.
 void TKivValueController::VNotify(TValueNotifications ns) {
-  if (ns.Contains(vnLink)) VLink();
-  if (ns.Contains(vnName)) VName();
-  if (ns.Contains(vnRange)) VRange();
-  if (ns.Contains(vnChange)) VChange();
-  if (ns.Contains(vnRemove)) VRemove();
+  static const struct {
+    TValueNotification Kind;
+    void (TKivValueController::*Event)();
+  } Order[] = {{vnLink, &TKivValueController::VLink},   {vnName, &TKivValueController::VName},
+               {vnRange, &TKivValueController::VRange}, {vnChange, &TKivValueController::VChange},
+               {vnRemove, &TKivValueController::VRemove}};
+  TFreedWatch Watch(this);
+  for (const auto& E : Order) {
+    if (ns.Contains(E.Kind)) (this->*E.Event)();
+    if (Watch.Freed()) return;
+  }
   if (OnNotify) OnNotify(FValue, ns);
+}
+
+bool TKivValueController::FireEvents(TValueNotifications ns) {
+  TFreedWatch Watch(this);
+  TKivValueController::VNotify(ns);
+  return !Watch.Freed();
 }
 
 void TKivValueController::VRange() {

@@ -1,6 +1,8 @@
 // Timers and panels.
 #include "extctrls.h"
 
+#include "controls_internal.h"
+
 // ---------------------------------------------------------------------------------------------
 // Timer
 
@@ -66,13 +68,14 @@ void TTimer::Timer() {
   if (FOnTimer) FOnTimer(this);
 }
 
-// Nothing of the timer is touched after Timer(): the handler may free it.
+// Nothing of the timer is touched after Timer(): the handler may free it. Its error goes to
+// the application for the timer (the pointer only names it), an abort silent as everywhere.
 void TTimer::WndProc(TMessage& Message) {
   if (Message.Msg == WM_TIMER) {
     try {
       Timer();
     } catch (...) {
-      HandleCurrentException();
+      LayerDetail::HandleCallbackException(this);
     }
     return;
   }

@@ -36,13 +36,35 @@ TTaskWindows DisableTaskWindows() {
   return List;
 }
 
+// The modal runs under way, each with whether its form was freed inside it (a form released
+// from its own handlers is freed by a message of its run): the run then ends touching nothing
+// of the form.
+struct TModalRun {
+  TCustomForm* Form;
+  bool Freed = false;
+  explicit TModalRun(TCustomForm* AForm) : Form(AForm) { Runs().push_back(this); }
+  ~TModalRun() { Runs().erase(std::find(Runs().begin(), Runs().end(), this)); }
+  TModalRun(const TModalRun&) = delete;
+  TModalRun& operator=(const TModalRun&) = delete;
+  static std::vector<TModalRun*>& Runs() {
+    static std::vector<TModalRun*>* L = new std::vector<TModalRun*>();
+    return *L;
+  }
+  static void FormFreed(TCustomForm* Form) {
+    for (TModalRun* R : Runs())
+      if (R->Form == Form) R->Freed = true;
+  }
+};
+
 void EnableTaskWindows(const TTaskWindows& List) {
   for (HWND Wnd : List.Windows)
     if (IsWindow(Wnd)) EnableWindow(Wnd, TRUE);
 }
 
+// Errors caught outside a window procedure (menu commands, the library's callbacks) are shown
+// as the application shows any other: an abort is silent.
 void ApplicationExceptionProc(Exception& E) {
-  if (!Application) return;
+  if (!Application || dynamic_cast<EAbort*>(&E)) return;
   if (Application->OnException)
     Application->OnException(nullptr, &E);
   else
@@ -163,6 +185,7 @@ void TCustomForm::AfterConstruction() {
 }
 
 void TCustomForm::BeforeDestruction() {
+  TModalRun::FormFreed(this);
   Destroying();
   CallOnDestroy(OnDestroy, this);
   TWinControl::BeforeDestruction();
@@ -294,6 +317,7 @@ int TCustomForm::ShowModal() {
   FModal = true;
   HWND ActiveWindow = GetActiveWindow();
   TTaskWindows Disabled = DisableTaskWindows();
+  TModalRun Run(this);
   // The end in the platform's order: the other windows enabled, then the form hidden, then
   // the window active before activated. A form hidden while its owner is still disabled
   // hands the activation to whatever window comes next, another program's as well.
@@ -303,7 +327,13 @@ int TCustomForm::ShowModal() {
   };
   auto Reactivate = [&] {
     if (ActiveWindow && IsWindow(ActiveWindow)) SetActiveWindow(ActiveWindow);
-    FModal = false;
+    if (!Run.Freed) FModal = false;
+  };
+  // A form freed in its run: the other windows back, nothing of the form touched.
+  auto EndFreed = [&] {
+    EnableTaskWindows(Disabled);
+    Reactivate();
+    return mrCancel;
   };
   int Result = mrNone;
   try {
@@ -312,6 +342,7 @@ int TCustomForm::ShowModal() {
     FModalResult = mrNone;
     do {
       Application->HandleMessage();
+      if (Run.Freed) return EndFreed();
       if (Application->Terminated())
         FModalResult = mrCancel;
       else if (FModalResult != mrNone)
@@ -319,6 +350,10 @@ int TCustomForm::ShowModal() {
     } while (FModalResult == mrNone);
     Result = FModalResult;
   } catch (...) {
+    if (Run.Freed) {
+      EndFreed();
+      throw;
+    }
     EnableOthers();
     try {
       Hide();
