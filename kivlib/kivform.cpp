@@ -216,11 +216,9 @@ void TKivForm::WndProc(TMessage& Message) {
         KivDebug(tlMsg, "got the kaClose at last...");
         FClosePosted = false;
         Close();
-        // A close asked for while the password prompt was open, and the input queued while it
-        // was asked (the rest of a key chord such as Alt+X), are the same request: the user
+        // A close asked for while the password prompt was open is the same request: the user
         // has answered it.
         if (FPendingAction == kaClose) FPendingAction = kaNone;
-        DropQueuedInput();
         break;
       case kaActiveConfig: {
         KivDebug(tlMsg, "got the kaActiveConfig at last...");
@@ -413,6 +411,10 @@ bool TKivForm::TestRequirePassword() {
 bool TKivForm::VerifyPassword() {
   TDialogBracket Bracket(this);
   const bool Ok = gKivControl ? gKivControl->ExecuteVerifyPassword(this) : true;
+  // The input queued while the prompt was open (the rest of a key chord such as Alt+X)
+  // belongs to the request it answered. Only after a prompt: the look-up is not free, and a
+  // run that simply ends needs none.
+  DropQueuedInput();
   Bracket.End();
   return Ok;
 }
