@@ -263,6 +263,9 @@ void TCustomUpDown::CreateWnd() {
   if (FAssociate) SendMessageA(H, UDM_SETBUDDY, reinterpret_cast<WPARAM>(FAssociate->Handle()), 0);
 }
 
+// The window's position, as UDM_GETPOS gives it. Its error flag is set without a buddy (and
+// when the buddy's text is no number): FPosition then holds the position that the last scroll
+// notification carried.
 int TCustomUpDown::Position() {
   if (HandleAllocated()) {
     const LRESULT R = SendMessageA(Handle(), UDM_GETPOS, 0, 0);
@@ -342,7 +345,10 @@ void TCustomUpDown::Dispatch(TMessage& Message) {
     case CN_HSCROLL:
     case CN_VSCROLL:
       if (LOWORD(Message.WParam) == SB_THUMBPOSITION) {
+        // The notification carries the new position; the buddy's text, when it reads back,
+        // has the last word.
         const int Old = FPosition;
+        FPosition = static_cast<short>(HIWORD(Message.WParam));
         const int New = Position();
         if (New != Old) Click(New > Old ? btNext : btPrev);
       }
@@ -615,7 +621,8 @@ void TPageControl::Change() {
   if (OnChange) OnChange(this);
 }
 
-// Whether Form holds exactly one page control.
+// Whether Form holds exactly one page control the user can reach: visible and enabled, in
+// visible and enabled parents.
 static bool HasOnePageControl(TWinControl* Form) {
   int Count = 0;
   std::vector<TWinControl*> Pending{Form};
@@ -624,6 +631,7 @@ static bool HasOnePageControl(TWinControl* Form) {
     Pending.pop_back();
     for (int I = 0; I < W->ControlCount(); ++I)
       if (TWinControl* C = dynamic_cast<TWinControl*>(W->Controls(I))) {
+        if (!C->Visible() || !C->Enabled()) continue;
         if (dynamic_cast<TPageControl*>(C)) ++Count;
         Pending.push_back(C);
       }
