@@ -317,8 +317,12 @@ void TCustomEdit::Change() {
 
 void TCustomEdit::Dispatch(TMessage& Message) {
   // The edit control keeps the border it was made with: a new one is made.
+  // The focus it gets back selects all of a one-line edit: the selection is put back after.
   if (Message.Msg == CM_CTL3DCHANGED && HandleAllocated() && FBorderStyle == bsSingle) {
+    DWORD Start = 0, End = 0;
+    Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&Start), reinterpret_cast<LPARAM>(&End));
     RecreateWnd();
+    if (HandleAllocated()) Perform(EM_SETSEL, Start, static_cast<LPARAM>(End));
     return;
   }
   if (Message.Msg == CN_COMMAND) {
