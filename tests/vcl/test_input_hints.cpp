@@ -219,21 +219,25 @@ TEST_F(Hints, MovingToAnotherHintedControlShowsItsHintAtOnce) {
 TEST_F(Hints, TheHintGoes) {
   struct TRow {
     const char* Name;
+    bool AtOnce;  // false: seen by the look at the pointer every so often
     std::function<void(Hints&)> Do;
   };
   const TRow Rows[] = {
-      {"leaving for a control without a hint", [](Hints& T) { MoveTo(CentreOf(T.NoShow)); }},
-      {"leaving the form", [](Hints& T) {
+      {"leaving for a control without a hint", true,
+       [](Hints& T) { MoveTo(CentreOf(T.NoShow)); }},
+      {"leaving the form", false,
+       [](Hints& T) {
          MoveTo(TPoint(T.Form->Left() + T.Form->Width() + 40, T.Form->Top() + 20));
        }},
-      {"a click", [](Hints&) {
+      {"a click", true,
+       [](Hints&) {
          Button(MOUSEEVENTF_LEFTDOWN);
          Button(MOUSEEVENTF_LEFTUP);
        }},
-      {"a key", [](Hints&) { SendKey(VK_SHIFT); }},
-      {"the control hidden", [](Hints& T) { T.Own->Hide(); }},
-      {"its parent hidden", [](Hints& T) { T.Panel->Hide(); }},
-      {"the control freed", [](Hints& T) { TObject::Free(T.Own); }},
+      {"a key", true, [](Hints&) { SendKey(VK_SHIFT); }},
+      {"the control hidden", true, [](Hints& T) { T.Own->Hide(); }},
+      {"its parent hidden", true, [](Hints& T) { T.Panel->Hide(); }},
+      {"the control freed", true, [](Hints& T) { TObject::Free(T.Own); }},
   };
   for (const TRow& Row : Rows) {
     SCOPED_TRACE(Row.Name);
@@ -244,7 +248,9 @@ TEST_F(Hints, TheHintGoes) {
     ASSERT_TRUE(RestOn(On));
     const int Writes = freedmem::WritesAfterFree();
     Row.Do(*this);
-    EXPECT_TRUE(PumpUntil([] { return ShownHint() == nullptr; }, 400)) << "still shown";
+    if (Row.AtOnce) Pump(20);
+    EXPECT_TRUE(PumpUntil([] { return ShownHint() == nullptr; }, Row.AtOnce ? 0 : 400))
+        << "still shown";
     // Not back while the pointer rests.
     Pump(800);
     EXPECT_EQ(ShownHint(), nullptr);
