@@ -1,6 +1,7 @@
 // Ctl3D and ParentCtl3D on real windows: the border each control has after the form is read
 // (a flat form, a control of its own, a panel's child, no border at all), and after Ctl3D
-// changes on the shown form, with the text, selection, focus and items kept.
+// changes on the shown form, with the text, selection, focus and items kept. ShowHint follows
+// the parent the same way.
 #include <gtest/gtest.h>
 
 #include "extctrls.h"
@@ -151,4 +152,18 @@ TEST_F(Ctl3D, AControlPutOnAFlatParentFollowsIt) {
   EXPECT_FALSE(E->Ctl3D());
   Form->Panel1->SetCtl3D(true);
   Expect("on the panel", E, bSunken);
+}
+
+TEST_F(Ctl3D, ShowHintFollowsTheParentsTheSameWay) {
+  EXPECT_TRUE(Form->ShowHint());
+  EXPECT_TRUE(Form->FlatEdit->ShowHint());
+  EXPECT_TRUE(Form->FlatList->ShowHint()) << "through the panel";
+  EXPECT_FALSE(Form->SunkenEdit->ShowHint());
+  EXPECT_FALSE(Form->SunkenEdit->ParentShowHint());
+  Form->Panel1->SetShowHint(false);
+  EXPECT_FALSE(Form->Panel1->ParentShowHint());
+  EXPECT_FALSE(Form->FlatList->ShowHint());
+  EXPECT_TRUE(Form->FlatList->ParentShowHint());
+  Form->SunkenEdit->SetParentShowHint(true);
+  EXPECT_TRUE(Form->SunkenEdit->ShowHint());
 }

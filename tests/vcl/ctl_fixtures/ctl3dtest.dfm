@@ -10,6 +10,7 @@ object Ctl3DTestForm: TCtl3DTestForm
   Font.Height = -11
   Font.Name = 'MS Sans Serif'
   Font.Style = []
+  ShowHint = True
   object FlatEdit: TEdit
     Left = 8
     Top = 8
@@ -25,6 +26,8 @@ object Ctl3DTestForm: TCtl3DTestForm
     Height = 21
     Ctl3D = True
     ParentCtl3D = False
+    ParentShowHint = False
+    ShowHint = False
     TabOrder = 1
     Text = 'sunken text'
   end
