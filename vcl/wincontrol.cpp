@@ -547,7 +547,8 @@ void TWinControl::Dispatch(TMessage& Message) {
       ParentCtl3DChanged();
       return;
     case CM_SHOWHINTCHANGED:
-      for (size_t I = 0; I < FControls.size(); ++I) FControls[I]->Perform(CM_PARENTSHOWHINTCHANGED);
+      for (size_t I = 0; I < FControls.size(); ++I)
+        FControls[I]->Perform(CM_PARENTSHOWHINTCHANGED);
       return;
     case CM_CURSORCHANGED:
       if (FHandle) {
