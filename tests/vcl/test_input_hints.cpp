@@ -53,6 +53,7 @@ protected:
     Form->SetBounds(120, 120, 420, 300);
     Form->SetCaption("Hints");
     Form->OnDeactivate = TNotifyEvent::Bind<&Hints::Deactivated>(this);
+    Form->WindowProc = TWndMethod::Bind<&Hints::FormProc>(this);
     Own = Make<TEdit>(Form, 10, 10, "Own hint|the long part");
     Own->SetShowHint(true);
     Other = Make<TEdit>(Form, 10, 40, "Other hint");
@@ -92,6 +93,13 @@ protected:
     return C;
   }
   void Deactivated(TObject*) { ++Deactivations; }
+  // What a saver's panel ends its run on: any of the deactivation messages.
+  void FormProc(TMessage& M) {
+    if ((M.Msg == WM_ACTIVATE || M.Msg == WM_ACTIVATEAPP || M.Msg == WM_NCACTIVATE) &&
+        LOWORD(M.WParam) == 0)
+      ++Deactivations;
+    Form->WndProc(M);
+  }
 
 public:
   // Rests the pointer on C until its hint shows (false when none shows within Ms).
