@@ -245,6 +245,7 @@ TEST_F(Hints, TheHintGoes) {
       {"a key", true, [](Hints&) { SendKey(VK_SHIFT); }},
       {"the control hidden", true, [](Hints& T) { T.Own->Hide(); }},
       {"its parent hidden", true, [](Hints& T) { T.Panel->Hide(); }},
+      {"its form hidden", true, [](Hints& T) { T.Form->Hide(); }},
       {"the control freed", true, [](Hints& T) { TObject::Free(T.Own); }},
   };
   for (const TRow& Row : Rows) {
@@ -263,7 +264,9 @@ TEST_F(Hints, TheHintGoes) {
     Pump(800);
     EXPECT_EQ(ShownHint(), nullptr);
     EXPECT_EQ(freedmem::WritesAfterFree(), Writes);
-    EXPECT_EQ(GetActiveWindow(), Form->Handle());
+    if (Form->Visible()) {
+      EXPECT_EQ(GetActiveWindow(), Form->Handle());
+    }
   }
 }
 
