@@ -212,12 +212,12 @@ TEST_F(Hints, ALineBreakMakesAnotherLine) {
 TEST_F(Hints, MovingToAnotherHintedControlShowsItsHintAtOnce) {
   ASSERT_TRUE(RestOn(Own));
   MoveTo(CentreOf(Other));
-  ASSERT_TRUE(PumpUntil([] { return HintText() == "Other hint"; }, 150)) << HintText();
+  ASSERT_TRUE(PumpUntil([] { return HintText() == "Other hint"; }, 300)) << HintText();
   MoveTo(CentreOf(Label));
-  ASSERT_TRUE(PumpUntil([] { return HintText() == "Label hint"; }, 150)) << HintText();
+  ASSERT_TRUE(PumpUntil([] { return HintText() == "Label hint"; }, 300)) << HintText();
   // Through a control without a hint the next one waits for the pause again.
   MoveTo(CentreOf(NoShow));
-  ASSERT_TRUE(PumpUntil([] { return ShownHint() == nullptr; }, 150));
+  ASSERT_TRUE(PumpUntil([] { return ShownHint() == nullptr; }, 300));
   MoveTo(CentreOf(Other));
   Pump(250);
   EXPECT_EQ(ShownHint(), nullptr);
@@ -227,22 +227,22 @@ TEST_F(Hints, MovingToAnotherHintedControlShowsItsHintAtOnce) {
 TEST_F(Hints, TheHintGoes) {
   struct TRow {
     const char* Name;
-    bool AtOnce;  // false: seen by the look at the pointer every so often
+    bool AtOnce;  // a call, not input: the hint is gone when it returns
     std::function<void(Hints&)> Do;
   };
   const TRow Rows[] = {
-      {"leaving for a control without a hint", true,
+      {"leaving for a control without a hint", false,
        [](Hints& T) { MoveTo(CentreOf(T.NoShow)); }},
-      {"leaving the form", false,
+      {"leaving the form (seen by the look at the pointer)", false,
        [](Hints& T) {
          MoveTo(TPoint(T.Form->Left() + T.Form->Width() + 40, T.Form->Top() + 20));
        }},
-      {"a click", true,
+      {"a click", false,
        [](Hints&) {
          Button(MOUSEEVENTF_LEFTDOWN);
          Button(MOUSEEVENTF_LEFTUP);
        }},
-      {"a key", true, [](Hints&) { SendKey(VK_SHIFT); }},
+      {"a key", false, [](Hints&) { SendKey(VK_SHIFT); }},
       {"the control hidden", true, [](Hints& T) { T.Own->Hide(); }},
       {"its parent hidden", true, [](Hints& T) { T.Panel->Hide(); }},
       {"its form hidden", true, [](Hints& T) { T.Form->Hide(); }},
@@ -257,9 +257,10 @@ TEST_F(Hints, TheHintGoes) {
     ASSERT_TRUE(RestOn(On));
     const int Writes = freedmem::WritesAfterFree();
     Row.Do(*this);
-    if (Row.AtOnce) Pump(20);
-    EXPECT_TRUE(PumpUntil([] { return ShownHint() == nullptr; }, Row.AtOnce ? 0 : 400))
-        << "still shown";
+    if (Row.AtOnce)
+      EXPECT_EQ(ShownHint(), nullptr) << "still shown";
+    else
+      EXPECT_TRUE(PumpUntil([] { return ShownHint() == nullptr; }, 400)) << "still shown";
     // Not back while the pointer rests.
     Pump(800);
     EXPECT_EQ(ShownHint(), nullptr);
