@@ -33,11 +33,13 @@ void TWinControl::Ctl3DChanged() {
   for (size_t I = 0; I < FControls.size(); ++I)
     if (FControls[I]->IsWindowed()) FControls[I]->Perform(CM_PARENTCTL3DCHANGED);
   if (!FHandle) return;
-  // The frame changes in place: the window, and what it holds, stays.
+  // A child's frame changes in place: the window, and what it holds, stays. (A top-level
+  // window's frame is its border style's alone.)
+  DWORD Style = static_cast<DWORD>(GetWindowLongA(FHandle, GWL_STYLE));
+  if (!(Style & WS_CHILD)) return;
   TCreateParams Params;
   CreateParams(Params);
   const DWORD StyleBits = WS_BORDER, ExBits = WS_EX_CLIENTEDGE;
-  DWORD Style = static_cast<DWORD>(GetWindowLongA(FHandle, GWL_STYLE));
   DWORD Ex = static_cast<DWORD>(GetWindowLongA(FHandle, GWL_EXSTYLE));
   DWORD NewStyle = (Style & ~StyleBits) | (Params.Style & StyleBits);
   DWORD NewEx = (Ex & ~ExBits) | (Params.ExStyle & ExBits);
