@@ -67,13 +67,29 @@ void TCustomComboBox::CreateParams(TCreateParams& Params) {
     default: Params.Style |= CBS_DROPDOWN; break;
   }
   if (FSorted) Params.Style |= CBS_SORT;
-  // The window's height includes the dropped-down list.
-  if (FStyle != csSimple) Params.Height = FHeight + FItemHeight * (FDropDownCount > 0 ? FDropDownCount : 8) + 2;
 }
 
 void TCustomComboBox::CreateWnd() {
   TCustomListControl::CreateWnd();
   if (FMaxLength > 0) SendMessageA(Handle(), CB_LIMITTEXT, FMaxLength, 0);
+  ApplyDropDownHeight();
+}
+
+void TCustomComboBox::SetDropDownCount(int Value) { FDropDownCount = Value; }
+
+// The dropped-down list takes the window's height below the selection field: as many entries
+// as DropDownCount allows, of the height the list really gives them, and its border.
+void TCustomComboBox::ApplyDropDownHeight() {
+  if (FStyle == csSimple || !HandleAllocated() || !FDefWndProc) return;
+  HWND H = Handle();
+  const int Count = static_cast<int>(CallWindowProcA(FDefWndProc, H, CB_GETCOUNT, 0, 0));
+  int Shown = Count < FDropDownCount ? Count : FDropDownCount;
+  if (Shown < 1) Shown = 1;
+  const int ItemH = static_cast<int>(CallWindowProcA(FDefWndProc, H, CB_GETITEMHEIGHT, 0, 0));
+  RECT R;
+  if (ItemH <= 0 || !GetWindowRect(H, &R)) return;
+  SetWindowPos(H, nullptr, 0, 0, R.right - R.left, (R.bottom - R.top) + Shown * ItemH + 2,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TCustomComboBox::SetStyle(TComboBoxStyle Value) { SetCreationValue(FStyle, Value); }
@@ -122,6 +138,7 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
       case CBN_EDITCHANGE: Change(); break;
       case CBN_DROPDOWN:
         FDroppedIndex = ItemIndex();
+        ApplyDropDownHeight();  // at the count of now, before a handler that may free us
         DropDown();
         break;
     }

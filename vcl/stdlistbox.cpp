@@ -60,6 +60,8 @@ void TCustomListBox::CreateParams(TCreateParams& Params) {
   CreateSubClass(Params, "LISTBOX");
   Params.Style |= LBS_NOTIFY | LBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP;
   if (!FIntegralHeight) Params.Style |= LBS_NOINTEGRALHEIGHT;
+  if (FColumns > 0) Params.Style |= LBS_MULTICOLUMN | WS_HSCROLL;
+  if (FTabWidth > 0) Params.Style |= LBS_USETABSTOPS;
   if (FSorted) Params.Style |= LBS_SORT;
   if (FStyle == lbOwnerDrawFixed) Params.Style |= LBS_OWNERDRAWFIXED;
   if (FStyle == lbOwnerDrawVariable) Params.Style |= LBS_OWNERDRAWVARIABLE;
@@ -67,6 +69,58 @@ void TCustomListBox::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomListBox::SetBorderStyle(TBorderStyle Value) { SetCreationValue(FBorderStyle, Value); }
+
+void TCustomListBox::CreateWnd() {
+  TCustomListControl::CreateWnd();
+  ApplyColumnWidth();
+  ApplyTabWidth();
+  if (FTopIndex > 0) CallWindowProcA(FDefWndProc, Handle(), LB_SETTOPINDEX, static_cast<WPARAM>(FTopIndex), 0);
+  FTopIndex = 0;
+}
+
+void TCustomListBox::DestroyWnd() {
+  if (HandleAllocated() && FDefWndProc && !ComponentState().Contains(csDestroying))
+    FTopIndex = static_cast<int>(CallWindowProcA(FDefWndProc, Handle(), LB_GETTOPINDEX, 0, 0));
+  TCustomListControl::DestroyWnd();
+}
+
+void TCustomListBox::SetColumns(int Value) {
+  if (Value < 0) Value = 0;
+  if (Value == FColumns) return;
+  const bool Restyle = (Value > 0) != (FColumns > 0);
+  FColumns = Value;
+  if (Restyle)
+    RecreateWnd();
+  else
+    ApplyColumnWidth();
+}
+
+void TCustomListBox::SetTabWidth(int Value) {
+  if (Value < 0) Value = 0;
+  if (Value == FTabWidth) return;
+  const bool Restyle = (Value > 0) != (FTabWidth > 0);
+  FTabWidth = Value;
+  if (Restyle) {
+    RecreateWnd();
+  } else {
+    ApplyTabWidth();
+    if (HandleAllocated()) Invalidate();
+  }
+}
+
+void TCustomListBox::ApplyColumnWidth() {
+  if (FColumns <= 0 || !HandleAllocated() || !FDefWndProc) return;
+  RECT R;
+  ::GetClientRect(Handle(), &R);
+  const int W = (R.right - R.left) / FColumns;
+  CallWindowProcA(FDefWndProc, Handle(), LB_SETCOLUMNWIDTH, static_cast<WPARAM>(W > 0 ? W : 1), 0);
+}
+
+void TCustomListBox::ApplyTabWidth() {
+  if (FTabWidth <= 0 || !HandleAllocated() || !FDefWndProc) return;
+  INT Stop = FTabWidth;
+  CallWindowProcA(FDefWndProc, Handle(), LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&Stop));
+}
 
 void TCustomListBox::Dispatch(TMessage& Message) {
   if (Message.Msg == CN_COMMAND) {
@@ -81,4 +135,5 @@ void TCustomListBox::Dispatch(TMessage& Message) {
   }
   if (AnswerCtlColor(this, Message)) return;
   TCustomListControl::Dispatch(Message);
+  if (Message.Msg == WM_SIZE) ApplyColumnWidth();
 }
