@@ -95,6 +95,8 @@ TEST_P(UpDownAlign, AttachesOnceAndMovesTheRoomOnAChangeOfSide) {
     SCOPED_TRACE("shown");
     ExpectAttached(P, C.Side);
   }
+  P.Edit->SetText("typed");
+  P.Edit->SetFocus();
   const RECT E = Bounds(P.Edit), U = Bounds(P.Up);
   P.Up->SetWrap(true);  // a style: the window is made again and attaches again
   uitest::Pump(20);
@@ -112,6 +114,8 @@ TEST_P(UpDownAlign, AttachesOnceAndMovesTheRoomOnAChangeOfSide) {
     SCOPED_TRACE("changed back");
     ExpectAttached(P, C.Side);
   }
+  EXPECT_EQ(P.Edit->Text(), "typed") << "attaching writes nothing into the edit";
+  EXPECT_EQ(GetFocus(), P.Edit->Handle());
 }
 
 // Associated on the shown pair: the same attaching at once.
