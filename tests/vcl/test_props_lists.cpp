@@ -233,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{"ChangedToFive", 20, 5, csDropDownList, 5},
                       DropCase{"ChangedToTwelve", 20, 12, csDropDown, 12},
                       DropCase{"FewerItems", 3, 0, csDropDownList, 3},
-                      DropCase{"FewerThanChanged", 4, 6, csDropDown, 4}),
+                      DropCase{"FewerThanChanged", 4, 6, csDropDown, 4},
+                      DropCase{"NegativeShowsOne", 20, -3, csDropDownList, 1}),
     [](const ::testing::TestParamInfo<DropCase>& I) { return std::string(I.param.Name); });
 
 }  // namespace
