@@ -211,6 +211,7 @@ void TMenuItem::Click() {
 }
 
 void TMenuItem::AppendTo(HMENU Menu) {
+  UINT Position = 0;
   for (TMenuItem* I : FItems) {
     if (!I->FVisible) continue;
     UINT Flags = (I->FChecked ? MF_CHECKED : MF_UNCHECKED) | (I->FEnabled ? MF_ENABLED : MF_GRAYED);
@@ -224,8 +225,8 @@ void TMenuItem::AppendTo(HMENU Menu) {
     } else {
       AppendMenuA(Menu, Flags | MF_STRING, I->FCommand, I->FCaption.c_str());
     }
-    if (I->FRadioItem && I->FCaption != "-")
-      SetItemType(Menu, static_cast<UINT>(GetMenuItemCount(Menu) - 1), TRUE, I->FCaption, true);
+    if (I->FRadioItem && I->FCaption != "-") SetItemType(Menu, Position, TRUE, I->FCaption, true);
+    ++Position;
   }
 }
 
