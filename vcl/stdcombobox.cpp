@@ -75,8 +75,6 @@ void TCustomComboBox::CreateWnd() {
   ApplyDropDownHeight();
 }
 
-void TCustomComboBox::SetDropDownCount(int Value) { FDropDownCount = Value; }
-
 // The dropped-down list takes the window's height below the selection field: as many entries
 // as DropDownCount allows, of the height the list really gives them, and its border.
 void TCustomComboBox::ApplyDropDownHeight() {

@@ -395,7 +395,7 @@ public:
   // The number of entries the dropped-down list shows (fewer when there are fewer; at least
   // one); a change holds from the next drop-down.
   int DropDownCount() const { return FDropDownCount; }
-  void SetDropDownCount(int Value);
+  void SetDropDownCount(int Value) { FDropDownCount = Value; }
   int MaxLength() const { return FMaxLength; }
   void SetMaxLength(int Value);
 
