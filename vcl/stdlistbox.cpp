@@ -65,7 +65,7 @@ void TCustomListBox::CreateParams(TCreateParams& Params) {
   if (FSorted) Params.Style |= LBS_SORT;
   if (FStyle == lbOwnerDrawFixed) Params.Style |= LBS_OWNERDRAWFIXED;
   if (FStyle == lbOwnerDrawVariable) Params.Style |= LBS_OWNERDRAWVARIABLE;
-  if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+  AddBorderStyle(Params, FBorderStyle);
 }
 
 void TCustomListBox::SetBorderStyle(TBorderStyle Value) { SetCreationValue(FBorderStyle, Value); }
