@@ -228,6 +228,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
 
 TControl::~TControl() {
   DragControlGone(this);
+  MouseControlGone(this);
   if (FParent) FParent->RemoveControl(this);
   FreeAndNil(FFont);
 }
@@ -433,6 +434,18 @@ void TControl::Dispatch(TMessage& Message) {
       return;
     case WM_CONTEXTMENU:
       WMContextMenu(Message);
+      return;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+      WMMouse(Message);
       return;
     default:
       DefaultHandler(Message);

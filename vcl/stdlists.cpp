@@ -94,6 +94,8 @@ TCustomListControl::TCustomListControl(TComponent* AOwner, const TListMessages* 
   FItems = new TListStrings(this);
   FCanvas = new TControlCanvas(this);
   FTabStop = true;
+  // The window class takes the mouse itself; the clicks come from its notifications.
+  FControlStyle.Exclude(csCaptureMouse).Exclude(csClickEvents);
   SetOwnColor(clWindow);
 }
 
@@ -357,6 +359,9 @@ KIV_BEGIN_CLASS(TListBox, TCustomListBox)
   KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
   KIV_PROP(OnKeyUp, OnKeyUp, OnKeyUp)
   KIV_PROP(OnMeasureItem, OnMeasureItem, OnMeasureItem)
+  KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
+  KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
+  KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
   KIV_PROP(OnStartDrag, OnStartDrag, OnStartDrag)
 KIV_END_CLASS
 
@@ -508,6 +513,7 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
         break;
       }
       case CBN_EDITCHANGE: Change(); break;
+      case CBN_DBLCLK: DblClick(); break;
       case CBN_DROPDOWN:
         FDroppedIndex = ItemIndex();
         DropDown();
