@@ -90,7 +90,8 @@ KIV_END_CLASS
 TTrackBar::TTrackBar(TComponent* AOwner) : TWinControl(AOwner) {
   FWidth = 150;
   FHeight = 45;
-  FControlStyle.Exclude(csCaptureMouse).Exclude(csClickEvents);  // the class takes the mouse
+  // The class takes the mouse; quick presses each count.
+  FControlStyle.Exclude(csCaptureMouse).Exclude(csClickEvents).Exclude(csDoubleClicks);
   FTabStop = true;
   SetOwnColor(clBtnFace);
 }
@@ -245,7 +246,8 @@ KIV_END_CLASS
 TCustomUpDown::TCustomUpDown(TComponent* AOwner) : TWinControl(AOwner) {
   FWidth = 15;
   FHeight = 25;
-  FControlStyle.Exclude(csCaptureMouse).Exclude(csClickEvents);  // the class takes the mouse
+  // The class takes the mouse; quick presses on an arrow each count.
+  FControlStyle.Exclude(csCaptureMouse).Exclude(csClickEvents).Exclude(csDoubleClicks);
 }
 
 void TCustomUpDown::CreateParams(TCreateParams& Params) {

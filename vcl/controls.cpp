@@ -398,6 +398,11 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 void TControl::WndProc(TMessage& Message) {
+  // Without csDoubleClicks a double click's second press is a press.
+  if ((Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_RBUTTONDBLCLK ||
+       Message.Msg == WM_MBUTTONDBLCLK) &&
+      !FControlStyle.Contains(csDoubleClicks))
+    Message.Msg -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
   // An automatic drag takes the left button's press; the control does not see it.
   if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) &&
       FDragMode == dmAutomatic && !ComponentState().Contains(csDesigning)) {

@@ -428,3 +428,17 @@ TEST(ChangingEvents, AResourceBindsOnlyAHandlerOfTheirShape) {
     }
   }
 }
+
+// A control without csDoubleClicks takes a double click's second press as a press: two
+// clicks, no OnDblClick.
+TEST_F(MouseForm, AControlWithoutDoubleClicksTakesTheSecondPressAsAPress) {
+  ShowInFront();
+  TRecorder R;
+  TPanel* P = Form->Panel1;
+  P->SetControlStyle(P->ControlStyle().Exclude(csDoubleClicks));
+  R.Watch(P);
+  DoubleClickAt(P->ClientToScreen(TPoint(10, 10)));
+  AwaitLog(R, 6);
+  const String Click = "Down Panel1 L [l] 10,10 | Click Panel1 | Up Panel1 L [] 10,10";
+  EXPECT_EQ(Joined(R.Log), Click + " | " + Click);
+}
