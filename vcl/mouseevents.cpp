@@ -161,7 +161,7 @@ void TControl::WMMouse(TMessage& Message) {
 
 bool TWinControl::IsControlMouseMsg(TMessage& Message) {
   TControl* Control = gCaptureControl;
-  if (Control) {
+  if (Control && FHandle && GetCapture() == FHandle) {
     // The window's own capture, or a windowless child's through it.
     if (Control->FParent != this || Control->IsWindowed()) return false;
   } else {
