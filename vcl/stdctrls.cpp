@@ -294,6 +294,7 @@ void TCustomEdit::CreateWnd() {
   HWND H = Handle();
   if (FMaxLength > 0) SendMessageA(H, EM_LIMITTEXT, FMaxLength, 0);
   if (FPasswordChar) SendMessageA(H, EM_SETPASSWORDCHAR, static_cast<BYTE>(FPasswordChar), 0);
+  UpdateHeight();
 }
 
 void TCustomEdit::Change() {
@@ -303,6 +304,11 @@ void TCustomEdit::Change() {
 void TCustomEdit::Dispatch(TMessage& Message) {
   if (Message.Msg == CN_COMMAND) {
     if (HIWORD(Message.WParam) == EN_CHANGE) Change();
+    return;
+  }
+  if (Message.Msg == CM_FONTCHANGED) {
+    TWinControl::Dispatch(Message);
+    if (!ComponentState().Contains(csLoading)) UpdateHeight();
     return;
   }
   // A one-line edit entered by the keyboard (Tab, a mnemonic) has its whole text selected, so
@@ -388,7 +394,11 @@ void TCustomEdit::SetPasswordChar(char Value) {
 
 void TCustomEdit::SetCharCase(TEditCharCase Value) { SetCreationValue(FCharCase, Value); }
 
-void TCustomEdit::SetBorderStyle(TBorderStyle Value) { SetCreationValue(FBorderStyle, Value); }
+void TCustomEdit::SetBorderStyle(TBorderStyle Value) {
+  if (FBorderStyle == Value) return;
+  SetCreationValue(FBorderStyle, Value);
+  if (!ComponentState().Contains(csLoading)) UpdateHeight();
+}
 
 void TCustomEdit::SetHideSelection(bool Value) { SetCreationValue(FHideSelection, Value); }
 
