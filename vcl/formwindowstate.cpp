@@ -26,6 +26,8 @@ void TCustomForm::SetWindowState(TWindowState Value) {
   ShowWindow(FHandle, Value == wsMaximized   ? SW_MAXIMIZE
                       : Value == wsMinimized ? SW_MINIMIZE
                                              : SW_RESTORE);
+  // A window minimised from maximised is restored to maximised; normal is one step further.
+  if (Value == wsNormal && IsZoomed(FHandle)) ShowWindow(FHandle, SW_RESTORE);
 }
 
 // While the window is hidden (being created, say) a restored size says nothing of the state
