@@ -290,9 +290,29 @@ protected:
 };
 bool TOrderedForm::NextOld = false;
 
+class TOrderedModule : public TDataModule {
+  KIV_CLASS(TOrderedModule)
+public:
+  explicit TOrderedModule(TComponent* AOwner) : TOrderedModule(AOwner, 0) {}
+  TOrderedModule(TComponent* AOwner, int Dummy) : TDataModule(AOwner, Dummy) {
+    SetOldCreateOrder(TOrderedForm::NextOld);
+    OnCreate = TNotifyEvent::Bind<&TOrderedModule::Created>(this);
+  }
+  std::vector<String> Steps;
+  void Created(TObject*) { Steps.push_back("OnCreate"); }
+
+protected:
+  void Constructed() override {
+    TDataModule::Constructed();
+    Steps.push_back("constructor body");
+  }
+};
+
 }  // namespace
 
 KIV_BEGIN_CLASS(TOrderedForm, TForm)
+KIV_END_CLASS
+KIV_BEGIN_CLASS(TOrderedModule, TDataModule)
 KIV_END_CLASS
 
 namespace {
@@ -305,7 +325,9 @@ TEST(FormOldCreateOrder, PlacesOnCreateAroundTheConstructorBodies) {
   for (const auto& R : Rows) {
     TOrderedForm::NextOld = R.Old;
     TOwned<TOrderedForm> F(CreateNew<TOrderedForm>(nullptr));
-    EXPECT_EQ(F->Steps, R.Steps) << "OldCreateOrder " << R.Old;
+    EXPECT_EQ(F->Steps, R.Steps) << "form, OldCreateOrder " << R.Old;
+    TOwned<TOrderedModule> M(CreateNew<TOrderedModule>(nullptr));
+    EXPECT_EQ(M->Steps, R.Steps) << "data module, OldCreateOrder " << R.Old;
   }
 }
 
