@@ -103,8 +103,9 @@ public:
   // that also gives TextHeight, the height of the form font's text at design time, has the
   // controls scaled by the text height the (scaled) font has here against that one instead, so
   // that a changed design font is made up for too. Afterwards PixelsPerInch is the screen's
-  // and TextHeight the font's. Scaled false keeps the resource's layout as it is. A
-  // PixelsPerInch other than 0 below 36, or a negative TextHeight, raises EPropertyError.
+  // and TextHeight the font's. Scaled false keeps the resource's layout as it is; so does a
+  // PixelsPerInch of 0. Set from code on a loaded form they are only stored. A PixelsPerInch
+  // other than 0 below 36, or a negative TextHeight, raises EPropertyError.
   int PixelsPerInch() const { return FPixelsPerInch; }
   void SetPixelsPerInch(int Value);
   int TextHeight() const { return FTextHeight; }
