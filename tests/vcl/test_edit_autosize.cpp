@@ -84,6 +84,16 @@ TEST(EditAutoSizeChange, FontChangedAfterLoading) {
   E->SetAutoSize(true);
   EXPECT_EQ(E->Height(), 21);
 
+  // The flat border is thinner, on the shown edit and on one without a window alike.
+  E->SetCtl3D(false);
+  EXPECT_EQ(E->Height(), 19);
+  GetWindowRect(E->Handle(), &R);
+  EXPECT_EQ(R.bottom - R.top, 19);
+  EXPECT_EQ(String(E->Text()), "typed");
+  TOwned<TEdit> Loose(Create<TEdit>(nullptr));
+  Loose->SetCtl3D(false);
+  EXPECT_EQ(Loose->Height(), 19);
+
   // The form's font reaches an edit that takes its parent's.
   TOwned<TForm> G(ReadForm(SansSerif, ""));
   TEdit* P = static_cast<TEdit*>(G->FindComponent("Edit1"));
