@@ -447,6 +447,11 @@ public:
   // Brings the control into view inside its parents (a page control shows its page).
   virtual void ShowControl(TControl* AControl);
 
+  // Scales the control by M/D (formscaling.cpp): its position and size (through its edges,
+  // so that controls side by side stay so) and its own font; a font taken from the parent
+  // follows the parent's. A windowed control scales its children first.
+  virtual void ChangeScale(int M, int D);
+
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
   TNotifyEvent OnResize;
@@ -585,6 +590,9 @@ public:
   void UpdateControlState();
 
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  void ChangeScale(int M, int D) override;
+  // ChangeScale with the alignment held until the whole tree is scaled.
+  void ScaleBy(int M, int D);
   TRect GetClientRect() override;
   TPoint ClientOrigin() override;
   void Invalidate() override;

@@ -117,6 +117,7 @@ KIV_BEGIN_CLASS(TForm, TCustomForm)
   KIV_PROP(PixelsPerInch, PixelsPerInch, SetPixelsPerInch)
   KIV_PROP(PopupMenu, PopupMenu, SetPopupMenu)
   KIV_PROP(Position, Position, SetPosition)
+  KIV_PROP(Scaled, Scaled, SetScaled)
   KIV_PROP(ShowHint, ShowHint, SetShowHint)
   KIV_PROP(TextHeight, TextHeight, SetTextHeight)
   KIV_PROP(Visible, Visible, SetVisible)
@@ -161,6 +162,7 @@ void TCustomForm::Init() {
   FBrush->SetColor(FColor);
   FWidth = 320;
   FHeight = 240;
+  FPixelsPerInch = ScreenPixelsPerInch();
   FCanvas = new TControlCanvas(this);
   FIcon = new TIcon();
   if (Screen) Screen->AddForm(this);
@@ -179,9 +181,14 @@ void TCustomForm::ReadResourceStep() {
   ReadOwnResource(this, TForm::StaticClass(), TCustomForm::StaticClass());
 }
 
+void TCustomForm::Constructed() {
+  TWinControl::Constructed();
+  if (FOldCreateOrder && OnCreate) OnCreate(this);
+}
+
 void TCustomForm::AfterConstruction() {
   TWinControl::AfterConstruction();
-  if (OnCreate) OnCreate(this);
+  if (!FOldCreateOrder && OnCreate) OnCreate(this);
 }
 
 void TCustomForm::BeforeDestruction() {
@@ -585,6 +592,9 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case CM_DIALOGCHAR:
       CMDialogChar(Message);
       return;
+    case WM_SIZE:
+      WMSize(Message);
+      return;
     case WM_CLOSE:
       Close();
       Message.Result = 0;
@@ -644,9 +654,14 @@ void TDataModule::ReadResourceStep() {
   ReadOwnResource(this, TDataModule::StaticClass(), TDataModule::StaticClass());
 }
 
+void TDataModule::Constructed() {
+  TComponent::Constructed();
+  if (FOldCreateOrder && OnCreate) OnCreate(this);
+}
+
 void TDataModule::AfterConstruction() {
   TComponent::AfterConstruction();
-  if (OnCreate) OnCreate(this);
+  if (!FOldCreateOrder && OnCreate) OnCreate(this);
 }
 
 void TDataModule::BeforeDestruction() {

@@ -306,6 +306,7 @@ void TCustomEdit::CreateWnd() {
     SendMessageA(H, EM_SETSEL, FSavedSelStart, static_cast<LPARAM>(FSavedSelEnd));
     SendMessageA(H, EM_SETMODIFY, FSavedModified, 0);
   }
+  UpdateHeight();
 }
 
 void TCustomEdit::DestroyWnd() {
@@ -325,6 +326,7 @@ void TCustomEdit::Change() {
 void TCustomEdit::Dispatch(TMessage& Message) {
   // The edit control keeps the border it was made with: a new one is made.
   // The focus it gets back selects all of a one-line edit: the selection is put back after.
+  // The new window takes the height of its border (CreateWnd); without one it is set here.
   if (Message.Msg == CM_CTL3DCHANGED && HandleAllocated() && FBorderStyle == bsSingle) {
     DWORD Start = 0, End = 0;
     Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&Start), reinterpret_cast<LPARAM>(&End));
@@ -332,8 +334,18 @@ void TCustomEdit::Dispatch(TMessage& Message) {
     if (HandleAllocated()) Perform(EM_SETSEL, Start, static_cast<LPARAM>(End));
     return;
   }
+  if (Message.Msg == CM_CTL3DCHANGED) {
+    TWinControl::Dispatch(Message);
+    if (!ComponentState().Contains(csLoading)) UpdateHeight();
+    return;
+  }
   if (Message.Msg == CN_COMMAND) {
     if (HIWORD(Message.WParam) == EN_CHANGE) Change();
+    return;
+  }
+  if (Message.Msg == CM_FONTCHANGED) {
+    TWinControl::Dispatch(Message);
+    if (!ComponentState().Contains(csLoading)) UpdateHeight();
     return;
   }
   // A one-line edit entered by the keyboard (Tab, a mnemonic) has its whole text selected, so
@@ -419,7 +431,11 @@ void TCustomEdit::SetPasswordChar(char Value) {
 
 void TCustomEdit::SetCharCase(TEditCharCase Value) { SetCreationValue(FCharCase, Value); }
 
-void TCustomEdit::SetBorderStyle(TBorderStyle Value) { SetCreationValue(FBorderStyle, Value); }
+void TCustomEdit::SetBorderStyle(TBorderStyle Value) {
+  if (FBorderStyle == Value) return;
+  SetCreationValue(FBorderStyle, Value);
+  if (!ComponentState().Contains(csLoading)) UpdateHeight();
+}
 
 void TCustomEdit::SetHideSelection(bool Value) { SetCreationValue(FHideSelection, Value); }
 
