@@ -464,3 +464,8 @@ void TKivForm::KivEndDialog() {
   if (FDialogDepth > 0) --FDialogDepth;
   FInDialog = FDialogDepth > 0;
 }
+
+void TKivForm::RequestClose() {
+  FPendingAction = kaClose;
+  DoKivAction();
+}
