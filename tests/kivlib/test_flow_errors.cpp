@@ -5,6 +5,7 @@
 #include "freed_memory.h"
 #include "kivform.h"
 
+#include "extctrls.h"
 #include "forms.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ int gRunFormsFreed = 0;
 int gSecondFrees = 0;  // Free called again on a run form already freed
 bool gShowFails = false;
 int gPaintFailures = 0;
+int gTimerFailures = 0;
 
 // Left in the place of a freed run form: a second Free of the form runs into it, and counts.
 // (Under the quarantining allocator a freed form reads as one on its way out, and a second
@@ -40,7 +42,21 @@ public:
     new (P) TKaTombstone;
   }
 
+  void Tick(TObject*) {
+    if (gTimerFailures > 0) {
+      --gTimerFailures;
+      throw Exception("run form timer failed");
+    }
+  }
+
 protected:
+  void Constructed() override {
+    TKivForm::Constructed();
+    if (gTimerFailures == 0) return;
+    TTimer* Timer = Create<TTimer>(this);
+    Timer->SetInterval(100);
+    Timer->SetOnTimer(TNotifyEvent::Bind<&TKaRunForm::Tick>(this));
+  }
   void DoShow() override {
     if (gShowFails) throw Exception("run form cannot be shown");
     TKivForm::DoShow();
@@ -148,11 +164,13 @@ HWND MessageBoxOfThisThread() {
   return Found;
 }
 
-// An error box of a paint during a full-screen run stays until the user answers it, with the
-// input rules resting under it; then the run ends.
-TEST_F(FlowErrors, ErrorBoxOfAPaintInAFullRunStaysUntilOkThenTheRunEnds) {
+// An error box of the application's code (a paint, a timer's handler) during a full-screen run
+// stays until the user answers it, with the input rules resting under it; then the run ends.
+class FullRunErrorBox : public FlowErrors, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FullRunErrorBox, StaysUntilOkThenTheRunEnds) {
   C->FormFullScreen()->SetFormClassName("TKaRunForm");
-  gPaintFailures = 1;
+  (std::string(GetParam()) == "Paint" ? gPaintFailures : gTimerFailures) = 1;
   KaMoveTo(500, 400);
   struct {
     DWORD Seen = 0;        // when the box was first seen
@@ -185,5 +203,8 @@ TEST_F(FlowErrors, ErrorBoxOfAPaintInAFullRunStaysUntilOkThenTheRunEnds) {
   EXPECT_EQ(gRunFormsFreed, 1) << "the run ended with its form";
   EXPECT_EQ(gKivSaver, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Causes, FullRunErrorBox, ::testing::Values("Paint", "Timer"),
+                         [](const auto& Info) { return std::string(Info.param); });
 
 }  // namespace
