@@ -103,9 +103,28 @@ TEST_F(HostGoneDuringTheStart, AtEachMessageOfTheStart) {
   auto Proc = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(Dll, "CallWndHook")));
   ASSERT_NE(Proc, nullptr);
 
+  // The preview inside the area, as the host reports it: the proxy and the form of the run.
+  auto PreviewUp = [&](DWORD Pid, DWORD Ms) {
+    return WaitFor([&] {
+      int N = 0;
+      for (const std::string& L : Lines(Report))
+        if (L.rfind("tree count=", 0) == 0)
+          N = 0;
+        else if (L.rfind("window ", 0) == 0 && Field(L, "pid") == std::to_string(Pid))
+          ++N;
+      return N >= 2;
+    }, Ms);
+  };
   // One run of the preview with the area destroyed at message Target (0: by the test, once
-  // the preview runs); Count is the number of messages the run's windows were sent.
-  auto Run = [&](LONG Target, LONG& Count) -> std::string {
+  // the preview runs). Up is the count of messages when the preview was seen running, Later
+  // the count a second after; Fired whether the hook reached the target. A target the run
+  // never reaches (the messages after the start vary) is a host that goes later: the test
+  // destroys the area then.
+  struct TRun {
+    LONG Up = 0, Later = 0;
+    bool Fired = false;
+  };
+  auto Run = [&](LONG Target, TRun& R) -> std::string {
     Shared->Target = Target;
     Shared->Count = 0;
     Shared->Fired = 0;
@@ -133,35 +152,33 @@ TEST_F(HostGoneDuringTheStart, AtEachMessageOfTheStart) {
     if (!Hook) {
       Fault = "no hook";
     } else if (Target == 0) {
-      // The preview runs inside the area: the proxy and the form. Then the host lets it go.
-      const bool Up = WaitFor([&] {
-        int N = 0;
-        for (const std::string& L : Lines(Report))
-          if (L.rfind("tree count=", 0) == 0)
-            N = 0;
-          else if (L.rfind("window ", 0) == 0 && Field(L, "pid") == std::to_string(Pi.dwProcessId))
-            ++N;
-        return N >= 2;
-      }, 10000);
+      // The preview runs inside the area. Then the host lets it go.
+      const bool Up = PreviewUp(Pi.dwProcessId, 10000);
+      R.Up = Shared->Count;
       Sleep(1000);
-      Count = Shared->Count;
+      R.Later = Shared->Count;
       if (!Up) Fault = "the preview did not come up";
       PostMessageA(FindWindowA("KivPreviewHost", nullptr), WM_APP + 1, 0, 0);
-    } else if (!WaitFor([&] { return Shared->Fired != 0; }, 10000)) {
-      Fault = "the hook never reached message " + std::to_string(Target);
+    } else {
+      R.Fired = WaitFor([&] { return Shared->Fired != 0; }, 3000);
+      if (!R.Fired) PostMessageA(FindWindowA("KivPreviewHost", nullptr), WM_APP + 1, 0, 0);
     }
     if (Fault.empty()) Fault = Follow(Saver);
     if (Hook) UnhookWindowsHookEx(Hook);
     return Fault;
   };
 
-  LONG Messages = 0;
-  ASSERT_EQ(Run(0, Messages), "");
-  ASSERT_GT(Messages, 5) << "the hook saw no start";
-  std::cout << Messages << " messages in the start of a preview" << std::endl;
-  for (LONG N = 1; N <= Messages && N <= 120; ++N) {
-    LONG Unused = 0;
-    EXPECT_EQ(Run(N, Unused), "") << "the host gone at message " << N;
+  TRun Calibration;
+  ASSERT_EQ(Run(0, Calibration), "");
+  ASSERT_GT(Calibration.Up, 5) << "the hook saw no start";
+  std::cout << Calibration.Up << " messages until the preview ran, " << Calibration.Later
+            << " a second later" << std::endl;
+  for (LONG N = 1; N <= Calibration.Later && N <= 120; ++N) {
+    TRun R;
+    EXPECT_EQ(Run(N, R), "") << "the host gone at message " << N;
+    if (N <= Calibration.Up) {
+      EXPECT_TRUE(R.Fired) << "the start never reached message " << N;
+    }
   }
   UnmapViewOfFile(Shared);
   CloseHandle(Map);
