@@ -108,7 +108,9 @@ void SaverFormNotShown(const TRunWatchScope& Watch) {
 
 // Whether the host of a preview has gone during its start: the host is no longer a window, or
 // its destruction has already reached the proxy, which has deleted itself.
-bool HostGone(HWND Host, const TRunWatchScope& Watch) { return !IsWindow(Host) || !Watch->Proxy(); }
+bool HostGone(HWND Host, const TRunWatchScope& Watch) {
+  return !IsWindow(Host) || !Watch->Proxy();
+}
 
 // A preview whose host is gone ends without a word, at whatever point of its start the host
 // went (the user moved on through the list of savers, or closed the settings): what was made

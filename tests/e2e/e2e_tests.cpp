@@ -172,7 +172,10 @@ TEST_F(FullScreen, WheelAndSideButtonAskOnceOn9xPastTheDelay) {
   SetEnvironmentVariableA("KIV_STUB_LOG", Log.c_str());
   SetEnvironmentVariableA("KIV_STUB_VERIFY", "0");
   const auto Asked = [&] { return CountLines(Log, "PASSWORD.CPL VerifyScreenSavePwd"); };
-  struct { const char* What; void (*Act)(); } Cases[] = {{"wheel", Wheel}, {"side button", SideClick}};
+  struct {
+    const char* What;
+    void (*Act)();
+  } Cases[] = {{"wheel", Wheel}, {"side button", SideClick}};
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.What);
     DeleteFileA(Log.c_str());

@@ -100,7 +100,8 @@ TEST_F(HostGoneDuringTheStart, AtEachMessageOfTheStart) {
   ASSERT_NE(Shared, nullptr);
   HMODULE Dll = LoadLibraryA((ExeDir() + "\\kivhosthook.dll").c_str());
   ASSERT_NE(Dll, nullptr);
-  auto Proc = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(Dll, "CallWndHook")));
+  auto Proc =
+      reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(Dll, "CallWndHook")));
   ASSERT_NE(Proc, nullptr);
 
   // The preview inside the area, as the host reports it: the proxy and the form of the run.
