@@ -771,6 +771,7 @@ bool TApplication::ProcessMessage(MSG& Msg) {
     FTerminated = true;
     return true;
   }
+  LayerDetail::TrackHint(Msg);
   try {
     if (!IsKeyMsg(Msg)) {
       TranslateMessage(&Msg);

@@ -109,7 +109,9 @@ public:
 
 protected:
   void CreateParams(TCreateParams& Params) override;
+  // A window made again keeps the selection and the modified flag of the one before.
   void CreateWnd() override;
+  void DestroyWnd() override;
   void Dispatch(TMessage& Message) override;
   virtual void Change();  // EN_CHANGE: OnChange
 
@@ -122,6 +124,9 @@ protected:
   bool FAutoSelect = true;
   bool FAutoSize = true;
   bool FOEMConvert = false;
+  bool FStateSaved = false;  // kept by DestroyWnd for the next window
+  DWORD FSavedSelStart = 0, FSavedSelEnd = 0;
+  bool FSavedModified = false;
 };
 
 class TEdit : public TCustomEdit {
