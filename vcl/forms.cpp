@@ -540,6 +540,24 @@ void TCustomForm::CMShowingChanged(TMessage&) {
   }
 }
 
+namespace {
+
+// The sibling of Current that the arrow keys move to. They stop only where the keyboard can be
+// used: a container that is no tab stop (a group box, a panel, a picture holding controls)
+// shows no focus and acts on no key, so it is passed over.
+TWinControl* NextArrowStop(TWinControl* Current, bool Forward) {
+  TWinControl* Parent = Current->Parent();
+  TWinControl* First = nullptr;
+  for (TWinControl* C = Current;;) {
+    C = Parent->FindNextControl(C, Forward, false, true);
+    if (!C || C == Current || C == First) return nullptr;
+    if (!First) First = C;
+    if (C->TabStop() || !C->ControlStyle().Contains(csAcceptsControls)) return C;
+  }
+}
+
+}  // namespace
+
 // Tab moves between tab stops and arrows between siblings, but only when there is a control
 // to move to: on a form without focusable controls the key is not swallowed and reaches the
 // form's own window procedure. Enter and Escape go to the buttons (Broadcast).
@@ -562,8 +580,7 @@ void TCustomForm::CMDialogKey(TMessage& Message) {
       case VK_DOWN:
         if (FActiveControl && FActiveControl->Parent()) {
           bool Forward = Message.WParam == VK_RIGHT || Message.WParam == VK_DOWN;
-          TWinControl* Next =
-              FActiveControl->Parent()->FindNextControl(FActiveControl, Forward, false, true);
+          TWinControl* Next = NextArrowStop(FActiveControl, Forward);
           if (Next && Next != FActiveControl) {
             Next->SetFocus();
             Message.Result = 1;
