@@ -67,12 +67,12 @@ const struct {
      "GetForegroundWindow GetIconInfo GetKeyboardLayoutList GetKeyState GetParent GetPropA "
      "GetSysColor GetSystemMenu GetSystemMetrics GetWindow GetWindowLongA GetWindowRect "
      "GetWindowTextA GetWindowTextLengthA GetWindowThreadProcessId InflateRect "
-     "InvalidateRect IsChild IsIconic IsWindow IsWindowEnabled IsWindowVisible KillTimer "
+     "InvalidateRect IsChild IsIconic IsWindow IsWindowEnabled IsWindowVisible IsZoomed KillTimer "
      "LoadCursorA LoadIconA LoadImageA MapWindowPoints MessageBoxA ModifyMenuA OffsetRect "
      "PeekMessageA PostMessageA PostQuitMessage RegisterClassA RegisterClassExA "
      "RegisterWindowMessageA ReleaseCapture ReleaseDC RemovePropA ScreenToClient "
      "SendMessageA SetActiveWindow SetCapture SetCursor SetCursorPos SetDlgItemTextA "
-     "SetFocus SetForegroundWindow SetPropA SetTimer SetWindowLongA SetWindowPos "
+     "SetFocus SetForegroundWindow SetMenuItemInfoA SetPropA SetTimer SetWindowLongA SetWindowPos "
      "SetWindowTextA ShowWindow SystemParametersInfoA TrackPopupMenu TranslateMessage "
      "UnregisterClassA UpdateWindow WaitForInputIdle WaitMessage WindowFromPoint"},
     {"msvcrt.dll",
