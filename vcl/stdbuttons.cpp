@@ -329,5 +329,12 @@ void TRadioButton::Dispatch(TMessage& Message) {
     else if (HIWORD(Message.WParam) == BN_DOUBLECLICKED) DblClick();
     return;
   }
+  if (Message.Msg == CM_DIALOGCHAR && IsAccel(Message.WParam, Caption()) && CanFocus()) {
+    // The mnemonic takes the focus, then checks the button (which clicks it).
+    SetFocus();
+    if (Focused()) SetChecked(true);
+    Message.Result = 1;
+    return;
+  }
   TButtonControl::Dispatch(Message);
 }

@@ -574,9 +574,13 @@ void TWinControl::Dispatch(TMessage& Message) {
       return;
     }
     case CM_DIALOGKEY:
-    case CM_DIALOGCHAR:
     case CM_FOCUSCHANGED:
       Broadcast(Message);
+      return;
+    case CM_DIALOGCHAR:
+      // The form asks every reachable control itself; a container answers for none of its
+      // controls (a hidden one among them).
+      Message.Result = 0;
       return;
     case CM_CHILDKEY:
       if (FParent) Message.Result = FParent->Perform(CM_CHILDKEY, Message.WParam, Message.LParam);
