@@ -880,12 +880,18 @@ bool TBitmap::LoadFromDIB(const BYTE* Data, size_t Size, size_t PixelOffset) {
       H = BIH.biHeight < 0 ? -BIH.biHeight : BIH.biHeight;
       size_t Colors = 0;
       if (Bits <= 8) Colors = BIH.biClrUsed ? BIH.biClrUsed : (1u << Bits);
+      // An image of more than 8 bits may still carry a colour table of biClrUsed entries (a
+      // hint for palette devices): it is not used, but the pixels come after it. A table that
+      // cannot fit in the data makes the header longer than the data.
+      const size_t MaxTable = BIH.biSize <= Size ? (Size - BIH.biSize) / sizeof(RGBQUAD) : 0;
+      const size_t Table =
+          Bits <= 8 ? Colors : (BIH.biClrUsed <= MaxTable ? BIH.biClrUsed : MaxTable + 1);
       // The three masks sit at the end of a 40-byte header: after it, or inside the later
       // headers (52 bytes and more, the 108-byte and 124-byte ones among them).
       const bool Fields = BIH.biCompression == BI_BITFIELDS;
       const size_t Masks = Fields ? 3 : 0;
       const size_t MasksAfter = Fields && BIH.biSize < sizeof(BITMAPINFOHEADER) + 12 ? 3 : 0;
-      const size_t Header = BIH.biSize + (Colors + MasksAfter) * sizeof(RGBQUAD);
+      const size_t Header = BIH.biSize + (Table + MasksAfter) * sizeof(RGBQUAD);
       const size_t Offset = PixelOffset ? PixelOffset : Header;
       const bool Rle = BIH.biCompression == BI_RLE4 || BIH.biCompression == BI_RLE8;
       const bool CompOk = BIH.biCompression == BI_RGB ||

@@ -204,7 +204,8 @@ TEST(Bitmap, MissingOrMalformedResourceLeavesItEmpty) {
 
 // A 3 by 2 image in every header kind (ctl_fixtures/make_bitmaps.py), loaded as a resource
 // and as the bytes of a .bmp file: the 40-byte header with its masks after it, the 108-byte
-// and 124-byte ones with their masks inside.
+// and 124-byte ones with their masks inside, and images of more than 8 bits that carry a
+// colour table anyway.
 struct THeaderKind {
   const char* Name;
   DWORD PixelsAt;  // header and masks before the pixels
@@ -215,6 +216,7 @@ TEST(Bitmap, EveryHeaderKindLoadsAsAResourceAndAsAFile) {
       {"HDR40_24", 40},   {"HDR40_16", 52},   {"HDR40_32", 52},
       {"HDR108_24", 108}, {"HDR108_16", 108}, {"HDR108_32", 108},
       {"HDR124_24", 124}, {"HDR124_16", 124}, {"HDR124_32", 124},
+      {"TBL40_24", 48},   {"TBL40_16", 60},  // a colour table of two entries before the pixels
   };
   const TColor Pixels[2][3] = {{clRed, clLime, clBlue}, {clWhite, clBlack, clYellow}};
   auto Check = [&](TBitmap* B) {

@@ -151,13 +151,15 @@ def kind_bits(bits):
     return out
 
 
-def kind_info(size, bits):
+def kind_info(size, bits, table=0):
     fields = bits in MASKS
     info = struct.pack("<IiiHHIIiiII", size, 3, 2, 1, bits, 3 if fields else 0, 0, 2835, 2835,
-                       0, 0)
+                       table, 0)
     r, g, b, a = MASKS[bits] if fields else (0, 0, 0, 0)
     if size == 40:
-        return info + (struct.pack("<III", r, g, b) if fields else b"")
+        # A colour table of `table` entries (a palette hint the pixels come after), grey.
+        return (info + (struct.pack("<III", r, g, b) if fields else b"") +
+                b"\x80\x80\x80\x00" * table)
     info += struct.pack("<IIII", r, g, b, a)
     info += struct.pack("<I", 0x73524742)  # LCS_sRGB
     info += bytes(36 + 12)  # endpoints, gamma
@@ -170,3 +172,8 @@ def kind_info(size, bits):
 for size in (40, 108, 124):
     for bits in (24, 16, 32):
         write("hdr%d_%d.bmp" % (size, bits), bmp(kind_info(size, bits), kind_bits(bits)))
+
+# The 40-byte header of a 24-bit and a 16-bit 5-6-5 image with a two-entry colour table
+# (biClrUsed) between the header (and its masks) and the pixels.
+for bits in (24, 16):
+    write("tbl40_%d.bmp" % bits, bmp(kind_info(40, bits, table=2), kind_bits(bits)))
