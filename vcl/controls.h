@@ -163,6 +163,10 @@ using TBorderStyle = TFormBorderStyle;
 KIV_ENUM(TShiftStateFlag, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble)
 using TShiftState = Set<TShiftStateFlag>;
 KIV_ENUM(TMouseButton, mbLeft, mbRight, mbMiddle)
+// The modifier keys and mouse buttons held down now, as the thread's key state has them.
+TShiftState KeyboardShiftState();
+// The shift state of a key message: Shift and Ctrl as held now, Alt from the key data.
+TShiftState KeyDataToShiftState(LPARAM KeyData);
 
 using TMouseEvent = TMethod<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
                                  int Y)>;
