@@ -274,6 +274,9 @@ KIV_BEGIN_CLASS(TRadioButton, TButtonControl)
   KIV_PROP(OnEndDrag, OnEndDrag, OnEndDrag)
   KIV_PROP(OnEnter, OnEnter, OnEnter)
   KIV_PROP(OnExit, OnExit, OnExit)
+  KIV_PROP(OnKeyDown, OnKeyDown, OnKeyDown)
+  KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
+  KIV_PROP(OnKeyUp, OnKeyUp, OnKeyUp)
   KIV_PROP(OnStartDrag, OnStartDrag, OnStartDrag)
 KIV_END_CLASS
 

@@ -2,6 +2,7 @@
 // windows): the order of the focus events as the focus moves between nested containers, the
 // keys that the dialog handling takes first, the form's preview and keys that handlers take.
 #include "input_test_form.h"
+#include "stream.h"
 
 #include <string>
 #include <vector>
@@ -318,5 +319,87 @@ TEST(KeyEvents, KeysReachTheFormsPreviewThenTheControlUnlessTaken) {
     Pump(100);
     EXPECT_EQ(Log.Lines, C.Want);
     if (C.Check) C.Check(D);
+  }
+}
+
+// The focus events where the platform's controls publish them, the key events on the controls
+// that take keys, and the form's key events and preview without focus events of its own.
+TEST(PublishedProperties, FocusAndKeyEventsArePublishedWhereThePlatformPublishesThem) {
+  struct TCase {
+    const TMetaClass* Class;
+    bool Focus, Keys;
+  };
+  const TCase Cases[] = {
+      {TEdit::StaticClass(), true, true},        {TMemo::StaticClass(), true, true},
+      {TListBox::StaticClass(), true, true},     {TComboBox::StaticClass(), true, true},
+      {TButton::StaticClass(), true, true},      {TCheckBox::StaticClass(), true, true},
+      {TRadioButton::StaticClass(), true, true}, {TTrackBar::StaticClass(), true, true},
+      {TGroupBox::StaticClass(), true, false},   {TPanel::StaticClass(), true, false},
+      {TPageControl::StaticClass(), true, false}, {TTabSheet::StaticClass(), true, false},
+      {TUpDown::StaticClass(), true, false},     {TLabel::StaticClass(), false, false},
+      {TForm::StaticClass(), false, true},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Class->ClassName());
+    for (const char* P : {"OnEnter", "OnExit"})
+      EXPECT_EQ(GetPropInfo(C.Class, P) != nullptr, C.Focus) << P;
+    for (const char* P : {"OnKeyDown", "OnKeyPress", "OnKeyUp"})
+      EXPECT_EQ(GetPropInfo(C.Class, P) != nullptr, C.Keys) << P;
+  }
+  EXPECT_NE(GetPropInfo(TForm::StaticClass(), "KeyPreview"), nullptr);
+}
+
+namespace {
+class TKeyHandlersForm : public TForm {
+  KIV_CLASS(TKeyHandlersForm)
+public:
+  explicit TKeyHandlersForm(TComponent* AOwner) : TForm(AOwner) {}
+  TKeyHandlersForm(TComponent* AOwner, int Dummy) : TForm(AOwner, Dummy) {}
+  TEdit* E = nullptr;
+  TLog Log;
+  void AnyEnter(TObject* S) { Log.Enter(S); }
+  void AnyKeyDown(TObject* S, WORD& K, TShiftState Shift) { Log.Down(S, K, Shift); }
+  void AnyKeyPress(TObject* S, char& K) { Log.Press(S, K); }
+  void AnyKeyUp(TObject* S, WORD& K, TShiftState Shift) { Log.Up(S, K, Shift); }
+};
+}  // namespace
+
+KIV_BEGIN_CLASS(TKeyHandlersForm, TForm)
+  KIV_FIELD(E)
+  KIV_METHOD(AnyEnter)
+  KIV_METHOD(AnyKeyDown)
+  KIV_METHOD(AnyKeyPress)
+  KIV_METHOD(AnyKeyUp)
+KIV_END_CLASS
+
+// A resource binds the events by name and they fire; one that binds a handler of another
+// shape gets the reader's error.
+TEST(KeyEvents, AResourceBindsTheHandlersAndRefusesOnesOfAnotherShape) {
+  const String Head =
+      "object F: TKeyHandlersForm\n  Left = 60\n  Top = 60\n  ClientWidth = 200\n"
+      "  ClientHeight = 80\n  KeyPreview = True\n  OnKeyPress = AnyKeyPress\n"
+      "  object E: TEdit\n    Left = 8\n    Top = 8\n    Width = 100\n    Height = 21\n";
+  {
+    Owned<TKeyHandlersForm> F(CreateNew<TKeyHandlersForm>(nullptr));
+    ReadComponentText(F.get(), Head +
+                                   "    OnEnter = AnyEnter\n    OnKeyDown = AnyKeyDown\n"
+                                   "    OnKeyPress = AnyKeyPress\n    OnKeyUp = AnyKeyUp\n"
+                                   "  end\nend\n",
+                      "KEYS");
+    EXPECT_TRUE(F->KeyPreview());
+    ShowInFront(F.get());
+    FocusOn(F->E);
+    SendKey('A');
+    Pump(100);
+    EXPECT_EQ(F->Log.Lines,
+              (TLines{"Enter E", "Down E 65", "Press F a", "Press E a", "Up E 65"}));
+  }
+  Owned<TKeyHandlersForm> F(CreateNew<TKeyHandlersForm>(nullptr));
+  try {
+    ReadComponentText(F.get(), Head + "    OnKeyPress = AnyKeyDown\n  end\nend\n", "KEYS");
+    ADD_FAILURE() << "no error";
+  } catch (EReadError& E) {
+    EXPECT_NE(E.Message.find("property E.OnKeyPress"), String::npos) << E.Message;
+    EXPECT_NE(E.Message.find("does not fit the event"), String::npos) << E.Message;
   }
 }
