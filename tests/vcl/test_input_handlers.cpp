@@ -38,7 +38,12 @@ struct THandler {
       case dAbort: Abort();
     }
   }
+  void Key(TObject* Sender, WORD&, TShiftState) { Notify(Sender); }
+  void Char(TObject* Sender, char&) { Notify(Sender); }
 };
+
+// The handler behind a case's notify event, for the events of other shapes.
+THandler* HandlerOf(TNotifyEvent E) { return static_cast<THandler*>(E.Data); }
 
 void Press(WORD Vk) {
   SendKey(Vk);
@@ -140,6 +145,50 @@ const TSource SourceTable[] = {
     {"page control's tab clicked", WithPages,
      [](TWinControl* C, TNotifyEvent E) { static_cast<TPageControl*>(C)->OnChange = E; },
      [](TWinControl* C) { ClickAt(C->ClientToScreen(TPoint(60, 10))); }},
+    {"edit entered by a click", [](TInputTestForm* F) { return F->Edit2; },
+     [](TWinControl* C, TNotifyEvent E) { C->OnEnter = E; }, ClickOn},
+    {"edit left by Tab", [](TInputTestForm* F) { return F->Edit1; },
+     [](TWinControl* C, TNotifyEvent E) { C->OnExit = E; },
+     [](TWinControl* C) {
+       FocusOn(C);
+       Press(VK_TAB);
+     }},
+    {"edit's key down", [](TInputTestForm* F) { return F->Edit1; },
+     [](TWinControl* C, TNotifyEvent E) {
+       C->OnKeyDown = TKeyEvent::Bind<&THandler::Key>(HandlerOf(E));
+     },
+     [](TWinControl* C) {
+       FocusOn(C);
+       Press('A');
+     }},
+    {"edit's key press", [](TInputTestForm* F) { return F->Edit1; },
+     [](TWinControl* C, TNotifyEvent E) {
+       C->OnKeyPress = TKeyPressEvent::Bind<&THandler::Char>(HandlerOf(E));
+     },
+     [](TWinControl* C) {
+       FocusOn(C);
+       Press('A');
+     }},
+    {"edit's key up", [](TInputTestForm* F) { return F->Edit1; },
+     [](TWinControl* C, TNotifyEvent E) {
+       C->OnKeyUp = TKeyEvent::Bind<&THandler::Key>(HandlerOf(E));
+     },
+     [](TWinControl* C) {
+       FocusOn(C);
+       Press('A');
+     }},
+    {"combo box's edit by a key",
+     [](TInputTestForm* F) {
+       F->ComboBox1->SetStyle(csDropDown);
+       return F->ComboBox1;
+     },
+     [](TWinControl* C, TNotifyEvent E) {
+       C->OnKeyPress = TKeyPressEvent::Bind<&THandler::Char>(HandlerOf(E));
+     },
+     [](TWinControl* C) {
+       ClickAt(C->ClientToScreen(TPoint(20, 10)));
+       Press('A');
+     }},
     {"track bar moved by a key", [](TInputTestForm* F) { return F->TrackBar1; },
      [](TWinControl* C, TNotifyEvent E) { static_cast<TTrackBar*>(C)->OnChange = E; },
      [](TWinControl* C) {
