@@ -55,7 +55,10 @@ LRESULT CALLBACK ComboEditWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPar
 
 void TCustomComboBox::HookEdit() {
   if (FStyle != csDropDown && FStyle != csSimple) return;
-  HWND Edit = FindWindowExA(Handle(), nullptr, "Edit", nullptr);
+  HWND Edit = GetWindow(Handle(), GW_CHILD);
+  char Name[8];
+  while (Edit && !(GetClassNameA(Edit, Name, sizeof Name) && lstrcmpiA(Name, "Edit") == 0))
+    Edit = GetWindow(Edit, GW_HWNDNEXT);
   if (!Edit || GetPropA(Edit, EditProcProp)) return;
   WNDPROC Old = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(Edit, GWLP_WNDPROC));
   SetPropA(Edit, EditProcProp, reinterpret_cast<HANDLE>(Old));
