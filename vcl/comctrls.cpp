@@ -245,9 +245,9 @@ void TCustomUpDown::CreateParams(TCreateParams& Params) {
   InitCommonControlsOnce();
   TWinControl::CreateParams(Params);
   CreateSubClass(Params, UPDOWN_CLASSA);
-  // No alignment styles: the up-down stays where its bounds put it. No thousands separator,
-  // so the buddy's text always reads back as an integer.
+  // No thousands separator, so the buddy's text always reads back as an integer.
   Params.Style |= UDS_SETBUDDYINT | UDS_NOTHOUSANDS;
+  if (FAligned) Params.Style |= FAlignButton == udLeft ? UDS_ALIGNLEFT : UDS_ALIGNRIGHT;
   if (FArrowKeys) Params.Style |= UDS_ARROWKEYS;
   if (FWrap) Params.Style |= UDS_WRAP;
   if (FOrientation == udHorizontal) Params.Style |= UDS_HORZ;
@@ -260,7 +260,7 @@ void TCustomUpDown::CreateWnd() {
   SendMessageA(H, UDM_SETPOS, 0, MAKELONG(static_cast<short>(FPosition), 0));
   UDACCEL Accel{0, static_cast<UINT>(FIncrement)};
   SendMessageA(H, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&Accel));
-  if (FAssociate) SendMessageA(H, UDM_SETBUDDY, reinterpret_cast<WPARAM>(FAssociate->Handle()), 0);
+  if (FAssociate) Attach();
 }
 
 int TCustomUpDown::Position() {
@@ -319,8 +319,8 @@ void TCustomUpDown::SetAssociate(TWinControl* Value) {
   FAssociate = Value;
   if (FAssociate) {
     FAssociate->FreeNotification(this);
-    if (HandleAllocated())
-      SendMessageA(Handle(), UDM_SETBUDDY, reinterpret_cast<WPARAM>(FAssociate->Handle()), 0);
+    AssociateChanged();
+    if (HandleAllocated()) Attach();
   }
 }
 

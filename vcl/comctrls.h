@@ -89,8 +89,12 @@ public:
   void SetWrap(bool Value);
   TUDOrientation Orientation() const { return FOrientation; }
   void SetOrientation(TUDOrientation Value);
+  // The side of the Associate the up-down attaches to: it moves against that edge and the
+  // Associate gives up the up-down's width there. An Associate read from a form resource is
+  // shown as the resource lays the pair out (stored after the attaching); one set by the
+  // program, or a side changed, attaches. A change of side gives the room back first.
   TUDAlignButton AlignButton() const { return FAlignButton; }
-  void SetAlignButton(TUDAlignButton Value) { FAlignButton = Value; }
+  void SetAlignButton(TUDAlignButton Value);
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -108,6 +112,13 @@ protected:
   TUDOrientation FOrientation = udVertical;
   TUDAlignButton FAlignButton = udRight;
   TWinControl* FAssociate = nullptr;
+
+private:
+  void AssociateChanged();  // a new Associate, before it is attached
+  void Attach();            // the buddy to the window
+  bool FAligned = true;     // the window attaches itself (an align style)
+  bool FNewAttach = true;   // the next attach narrows the Associate
+  int FRoom = 0;            // the width the Associate gave up to the attaching
 };
 
 class TUpDown : public TCustomUpDown {

@@ -228,6 +228,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
 
 TControl::~TControl() {
   DragControlGone(this);
+  HintControlGone(this, FShowHint);
   if (FParent) FParent->RemoveControl(this);
   FreeAndNil(FFont);
 }
@@ -303,6 +304,7 @@ void TControl::SetVisible(bool Value) {
   if (FVisible == Value) return;
   VisibleChanging();
   FVisible = Value;
+  if (!Value) HintControlHidden(this);
   Perform(CM_VISIBLECHANGED, Value ? 1 : 0);
   if (FParent && FAlign != alNone) FParent->Realign();
 }
@@ -428,6 +430,9 @@ void TControl::Dispatch(TMessage& Message) {
     case CM_PARENTCOLORCHANGED:
       ParentColorChanged();
       return;
+    case CM_PARENTSHOWHINTCHANGED:
+      ParentShowHintChanged();
+      return;
     case CM_DRAG:
       CMDrag(Message);
       return;
@@ -545,6 +550,7 @@ void TControl::Loaded() {
   if (FParent) {
     if (FParentFont) ParentFontChanged();
     if (FParentColor) ParentColorChanged();
+    if (FParentShowHint) ParentShowHintChanged();
   }
 }
 

@@ -384,12 +384,15 @@ public:
 
   TCursor Cursor() const { return FCursor; }
   void SetCursor(TCursor Value);
+  // Hints (hints.cpp): with ShowHint the text of Hint up to a '|' shows in a hint window
+  // while the pointer rests on the control. ParentShowHint follows the parent's ShowHint;
+  // setting ShowHint clears it.
   const String& Hint() const { return FHint; }
   void SetHint(const String& Value) { FHint = Value; }
   bool ShowHint() const { return FShowHint; }
-  void SetShowHint(bool Value) { FShowHint = Value; }
+  void SetShowHint(bool Value);
   bool ParentShowHint() const { return FParentShowHint; }
-  void SetParentShowHint(bool Value) { FParentShowHint = Value; }
+  void SetParentShowHint(bool Value);
 
   // The menu that the right button and the context-menu key show (WM_CONTEXTMENU); without
   // one the message goes on to the parent.
@@ -473,6 +476,7 @@ protected:
   void FontChanged(TObject* Sender);
   virtual void ParentFontChanged();
   virtual void ParentColorChanged();
+  void ParentShowHintChanged();  // CM_PARENTSHOWHINTCHANGED
 
   TWinControl* FParent = nullptr;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
@@ -549,11 +553,12 @@ public:
   void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
 
   TBrush* Brush() const { return FBrush; }
-  // Accepted and ignored (three-dimensional looks are the system's).
+  // Three-dimensional looks (ctl3d.cpp): without Ctl3D a control with a border has the flat
+  // single one. ParentCtl3D follows the parent's Ctl3D; setting Ctl3D clears it.
   bool Ctl3D() const { return FCtl3D; }
-  void SetCtl3D(bool Value) { FCtl3D = Value; }
+  void SetCtl3D(bool Value);
   bool ParentCtl3D() const { return FParentCtl3D; }
-  void SetParentCtl3D(bool Value) { FParentCtl3D = Value; }
+  void SetParentCtl3D(bool Value);
 
   // The input method's mode and the input method (by its description) that the control asks
   // for while it has the focus; nothing happens where no input method is present.
@@ -641,6 +646,13 @@ protected:
   }
   // A colour of the control's own (not its parent's), also on its brush.
   void SetOwnColor(TColor Value);
+  // The border of BorderStyle in Params: bsSingle is the sunken edge with Ctl3D, the flat
+  // single line without.
+  void AddBorderStyle(TCreateParams& Params, TBorderStyle Style) const;
+  // CM_CTL3DCHANGED: the children that follow take the new value, and a window's border
+  // styles are brought in line with CreateParams.
+  void Ctl3DChanged();
+  void ParentCtl3DChanged();  // CM_PARENTCTL3DCHANGED
 
   HWND FHandle = nullptr;
   WNDPROC FDefWndProc = nullptr;

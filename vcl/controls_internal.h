@@ -37,4 +37,15 @@ bool IsDragCapture(HWND Wnd);
 // A control going away leaves the drag: as its source the drag is cancelled unheard, as its
 // target it is forgotten.
 void DragControlGone(TControl* Control);
+
+// Hints (hints.cpp). The number of controls with ShowHint: while there are none the message
+// loop's TrackHint costs one compare.
+extern int gShowHintCount;
+void HintMessage(const MSG& Msg) noexcept;
+inline void TrackHint(const MSG& Msg) {
+  if (gShowHintCount != 0) HintMessage(Msg);
+}
+// A control going away (ShowedHints: it had ShowHint) or hidden takes its hint along.
+void HintControlGone(TControl* Control, bool ShowedHints) noexcept;
+void HintControlHidden(TControl* Control) noexcept;
 }  // namespace LayerDetail

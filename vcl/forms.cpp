@@ -757,6 +757,7 @@ bool TApplication::ProcessMessage(MSG& Msg) {
     FTerminated = true;
     return true;
   }
+  LayerDetail::TrackHint(Msg);
   try {
     if (!IsKeyMsg(Msg)) {
       TranslateMessage(&Msg);

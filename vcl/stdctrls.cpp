@@ -286,7 +286,7 @@ void TCustomEdit::CreateParams(TCreateParams& Params) {
   if (FOEMConvert) Params.Style |= ES_OEMCONVERT;
   if (FCharCase == ecUpperCase) Params.Style |= ES_UPPERCASE;
   if (FCharCase == ecLowerCase) Params.Style |= ES_LOWERCASE;
-  if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+  AddBorderStyle(Params, FBorderStyle);
 }
 
 void TCustomEdit::CreateWnd() {
@@ -294,6 +294,21 @@ void TCustomEdit::CreateWnd() {
   HWND H = Handle();
   if (FMaxLength > 0) SendMessageA(H, EM_LIMITTEXT, FMaxLength, 0);
   if (FPasswordChar) SendMessageA(H, EM_SETPASSWORDCHAR, static_cast<BYTE>(FPasswordChar), 0);
+  if (FStateSaved) {
+    FStateSaved = false;
+    SendMessageA(H, EM_SETSEL, FSavedSelStart, static_cast<LPARAM>(FSavedSelEnd));
+    SendMessageA(H, EM_SETMODIFY, FSavedModified, 0);
+  }
+}
+
+void TCustomEdit::DestroyWnd() {
+  if (HandleAllocated()) {
+    SendMessageA(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&FSavedSelStart),
+                 reinterpret_cast<LPARAM>(&FSavedSelEnd));
+    FSavedModified = SendMessageA(Handle(), EM_GETMODIFY, 0, 0) != 0;
+    FStateSaved = true;
+  }
+  TWinControl::DestroyWnd();
 }
 
 void TCustomEdit::Change() {
@@ -301,6 +316,15 @@ void TCustomEdit::Change() {
 }
 
 void TCustomEdit::Dispatch(TMessage& Message) {
+  // The edit control keeps the border it was made with: a new one is made.
+  // The focus it gets back selects all of a one-line edit: the selection is put back after.
+  if (Message.Msg == CM_CTL3DCHANGED && HandleAllocated() && FBorderStyle == bsSingle) {
+    DWORD Start = 0, End = 0;
+    Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&Start), reinterpret_cast<LPARAM>(&End));
+    RecreateWnd();
+    if (HandleAllocated()) Perform(EM_SETSEL, Start, static_cast<LPARAM>(End));
+    return;
+  }
   if (Message.Msg == CN_COMMAND) {
     if (HIWORD(Message.WParam) == EN_CHANGE) Change();
     return;

@@ -109,7 +109,9 @@ public:
 
 protected:
   void CreateParams(TCreateParams& Params) override;
+  // A window made again keeps the selection and the modified flag of the one before.
   void CreateWnd() override;
+  void DestroyWnd() override;
   void Dispatch(TMessage& Message) override;
   virtual void Change();  // EN_CHANGE: OnChange
 
@@ -122,6 +124,9 @@ protected:
   bool FAutoSelect = true;
   bool FAutoSize = true;
   bool FOEMConvert = false;
+  bool FStateSaved = false;  // kept by DestroyWnd for the next window
+  DWORD FSavedSelStart = 0, FSavedSelEnd = 0;
+  bool FSavedModified = false;
 };
 
 class TEdit : public TCustomEdit {
@@ -347,17 +352,23 @@ public:
 
   TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TBorderStyle Value);
+  // Columns > 0: a multi-column list, the client width shared by that many columns (kept so
+  // on resize). TabWidth > 0: tabs expand at that distance, in the list's dialog units. A
+  // negative value counts as 0. A change of style makes the window again, keeping the items,
+  // the selection, the scroll position and the focus.
   int Columns() const { return FColumns; }
-  void SetColumns(int Value) { FColumns = Value; }
+  void SetColumns(int Value);
   bool IntegralHeight() const { return FIntegralHeight; }
-  void SetIntegralHeight(bool Value) { FIntegralHeight = Value; }
+  void SetIntegralHeight(bool Value) { SetCreationValue(FIntegralHeight, Value); }
   TListBoxStyle Style() const { return FStyle; }
   void SetStyle(TListBoxStyle Value) { SetCreationValue(FStyle, Value); }
   int TabWidth() const { return FTabWidth; }
-  void SetTabWidth(int Value) { FTabWidth = Value; }
+  void SetTabWidth(int Value);
 
 protected:
   void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
   void Dispatch(TMessage& Message) override;
   bool IsOwnerDraw() const override { return FStyle != lbStandard; }
   bool IsVariableHeight() const override { return FStyle == lbOwnerDrawVariable; }
@@ -368,6 +379,9 @@ private:
   bool FIntegralHeight = false;
   TListBoxStyle FStyle = lbStandard;
   int FTabWidth = 0;
+  int FTopIndex = 0;  // the first entry shown, kept while the window is made again
+  void ApplyColumnWidth();
+  void ApplyTabWidth();
 };
 
 class TListBox : public TCustomListBox {
@@ -383,6 +397,8 @@ public:
 
   TComboBoxStyle Style() const { return FStyle; }
   void SetStyle(TComboBoxStyle Value);
+  // The number of entries the dropped-down list shows (fewer when there are fewer; at least
+  // one); a change holds from the next drop-down.
   int DropDownCount() const { return FDropDownCount; }
   void SetDropDownCount(int Value) { FDropDownCount = Value; }
   int MaxLength() const { return FMaxLength; }
@@ -410,6 +426,7 @@ private:
   int FDropDownCount = 8;
   int FMaxLength = 0;
   int FDroppedIndex = -1;  // the choice when the list dropped down; Escape returns to it
+  void ApplyDropDownHeight();
 };
 
 class TComboBox : public TCustomComboBox {

@@ -71,6 +71,9 @@ void TWinControl::InsertControl(TControl* AControl) {
   if (!AControl->ComponentState().Contains(csLoading)) {
     if (AControl->FParentFont) AControl->ParentFontChanged();
     if (AControl->FParentColor) AControl->ParentColorChanged();
+    if (AControl->FParentShowHint) AControl->ParentShowHintChanged();
+    if (AControl->IsWindowed() && static_cast<TWinControl*>(AControl)->FParentCtl3D)
+      static_cast<TWinControl*>(AControl)->ParentCtl3DChanged();
   }
   if (AControl->IsWindowed())
     static_cast<TWinControl*>(AControl)->UpdateControlState();
@@ -537,6 +540,16 @@ void TWinControl::Dispatch(TMessage& Message) {
       return;
     case CM_TEXTCHANGED:
       return;
+    case CM_CTL3DCHANGED:
+      Ctl3DChanged();
+      return;
+    case CM_PARENTCTL3DCHANGED:
+      ParentCtl3DChanged();
+      return;
+    case CM_SHOWHINTCHANGED:
+      for (size_t I = 0; I < FControls.size(); ++I)
+        FControls[I]->Perform(CM_PARENTSHOWHINTCHANGED);
+      return;
     case CM_CURSORCHANGED:
       if (FHandle) {
         POINT P;
@@ -869,6 +882,7 @@ void TWinControl::FreeChildren() {
 
 void TWinControl::Loaded() {
   TControl::Loaded();
+  if (FParent && FParentCtl3D) ParentCtl3DChanged();
   if (FControlState.Contains(csAlignmentNeeded)) Realign();
   UpdateControlState();
 }

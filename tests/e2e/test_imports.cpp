@@ -72,7 +72,7 @@ const struct {
      "PeekMessageA PostMessageA PostQuitMessage RegisterClassA RegisterClassExA "
      "RegisterWindowMessageA ReleaseCapture ReleaseDC RemovePropA ScreenToClient "
      "SendMessageA SetActiveWindow SetCapture SetCursor SetCursorPos SetDlgItemTextA "
-     "SetFocus SetForegroundWindow SetPropA SetTimer SetWindowLongA SetWindowPos "
+     "SetFocus SetForegroundWindow SetMenuItemInfoA SetPropA SetTimer SetWindowLongA SetWindowPos "
      "SetWindowTextA ShowWindow SystemParametersInfoA TrackPopupMenu TranslateMessage "
      "UnregisterClassA UpdateWindow WaitForInputIdle WaitMessage WindowFromPoint"},
     {"msvcrt.dll",
