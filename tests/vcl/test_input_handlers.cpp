@@ -147,6 +147,17 @@ const TSource SourceTable[] = {
      [](TWinControl* C) { ClickAt(C->ClientToScreen(TPoint(60, 10))); }},
     {"edit entered by a click", [](TInputTestForm* F) { return F->Edit2; },
      [](TWinControl* C, TNotifyEvent E) { C->OnEnter = E; }, ClickOn},
+    {"check box entered by its mnemonic",
+     [](TInputTestForm* F) {
+       F->CheckBox1->SetCaption("&Check");
+       return F->CheckBox1;
+     },
+     [](TWinControl* C, TNotifyEvent E) { C->OnEnter = E; },
+     [](TWinControl*) {
+       SendKey(VK_MENU, false);
+       Press('C');
+       KeyUp(VK_MENU);
+     }},
     {"edit left by Tab", [](TInputTestForm* F) { return F->Edit1; },
      [](TWinControl* C, TNotifyEvent E) { C->OnExit = E; },
      [](TWinControl* C) {
