@@ -291,9 +291,16 @@ TEST(KeyEvents, KeysReachTheFormsPreviewThenTheControlUnlessTaken) {
       {"Tab moves on before an edit sees it", [](TDialog& D) { return D.EditA; }, nullptr,
        [] { SendKey(VK_TAB); }, {"Up Radio 9"},
        [](TDialog& D) { EXPECT_EQ(D.Form->FocusedControl(), D.Radio); }},
+      {"an arrow moves on from a radio button before it sees the key",
+       [](TDialog& D) { return D.Radio; }, nullptr, [] { SendKey(VK_DOWN); }, {"Up EditG 40"},
+       [](TDialog& D) { EXPECT_EQ(D.Form->FocusedControl(), D.EditG); }},
       {"Enter clicks the default button first", [](TDialog& D) { return D.EditA; },
-       [](TDialog& D, TLog&) { D.Btn->SetDefault(true); }, [] { SendKey(VK_RETURN); },
-       {"Up EditA 13"}, nullptr},
+       [](TDialog& D, TLog&) {
+         D.Btn->SetDefault(true);
+         D.Btn->SetModalResult(mrOk);
+       },
+       [] { SendKey(VK_RETURN); }, {"Up EditA 13"},
+       [](TDialog& D) { EXPECT_EQ(D.Form->ModalResult(), mrOk) << "the button was not clicked"; }},
       {"Alt and a letter", [](TDialog& D) { return D.EditA; },
        [](TDialog&, TLog& L) { L.IgnoreModifiers = true; }, [] { ShiftKey(VK_MENU, 'X'); },
        {"Down EditA 88 +Alt", "Up EditA 88 +Alt"},
