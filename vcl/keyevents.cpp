@@ -2,6 +2,7 @@
 // pre-processing (dialog keys, mnemonics) and after the form's own handlers when the form
 // previews keys. A handler that sets the key to 0 keeps the message from the window.
 #include "controls.h"
+#include "forms.h"
 
 TShiftState KeyboardShiftState() {
   TShiftState S;
@@ -21,8 +22,6 @@ TShiftState KeyDataToShiftState(LPARAM KeyData) {
   if (KeyData & 0x20000000) S.Include(ssAlt);  // the context code: Alt is down
   return S;
 }
-
-#include "forms.h"
 
 namespace {
 // Whether Control still owns Wnd after a handler ran: freeing a control destroys its window.

@@ -128,7 +128,8 @@ void ShowInFront(TForm* F) {
 
 void FocusOn(TWinControl* C) {
   C->SetFocus();
-  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == C->Handle() || IsChild(C->Handle(), GetFocus()); }));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return GetFocus() == C->Handle() || IsChild(C->Handle(), GetFocus()); }));
   Pump(20);
 }
 
