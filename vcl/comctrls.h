@@ -63,6 +63,9 @@ KIV_ENUM(TUDAlignButton, udLeft, udRight)
 KIV_ENUM(TUDOrientation, udHorizontal, udVertical)
 KIV_ENUM(TUDBtnType, btNext, btPrev)
 using TUDClickEvent = TMethod<void(TObject* Sender, TUDBtnType Button)>;
+// A change a handler may refuse: AllowChange comes in true.
+using TUDChangingEvent = TMethod<void(TObject* Sender, bool& AllowChange)>;
+using TTabChangingEvent = TMethod<void(TObject* Sender, bool& AllowChange)>;
 
 // An up-down button with a 16-bit range. Its buddy (Associate) gets the position as text
 // (UDS_SETBUDDYINT), when the arrows move it and when Position is set while attached. On
@@ -99,13 +102,15 @@ public:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
   TUDClickEvent OnClick;
-  TNotifyEvent OnChanging;
+  // Before the arrows move the position; refusing keeps it (and no OnClick follows).
+  TUDChangingEvent OnChanging;
 
 protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void Dispatch(TMessage& Message) override;
   virtual void Click(TUDBtnType Button);
+  virtual bool CanChange();  // OnChanging
 
   int FMin = 0, FMax = 100, FPosition = 0, FIncrement = 1;
   bool FArrowKeys = true, FWrap = false;
@@ -171,7 +176,9 @@ public:
   TRect DisplayRect();
 
   TNotifyEvent OnChange;
-  TNotifyEvent OnChanging;
+  // Before the user turns the page (a tab clicked, Ctrl+Tab); refusing keeps the page and no
+  // OnChange follows.
+  TTabChangingEvent OnChanging;
 
 protected:
   void CreateParams(TCreateParams& Params) override;
@@ -180,6 +187,7 @@ protected:
   void AdjustClientRect(TRect& Rect) override;
   void Dispatch(TMessage& Message) override;
   virtual void Change();  // OnChange
+  virtual bool CanChange();  // OnChanging
 
 private:
   friend class TTabSheet;

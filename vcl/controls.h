@@ -256,6 +256,10 @@ using TDragDropEvent = TMethod<void(TObject* Sender, TObject* Source, int X, int
 using TStartDragEvent = TMethod<void(TObject* Sender, TDragObject*& DragObject)>;
 using TEndDragEvent = TMethod<void(TObject* Sender, TObject* Target, int X, int Y)>;
 
+// The control holding the mouse through SetMouseCapture, or null; null lets the mouse go.
+TControl* GetCaptureControl();
+void SetCaptureControl(TControl* Control);
+
 // The control under a screen point (a windowless child before its windowed parent), or null.
 TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled);
 // Ends the drag under way, if any, without a drop.
@@ -433,6 +437,10 @@ public:
 
   virtual void Click();     // OnClick
   virtual void DblClick();  // OnDblClick
+  // Whether the control holds the mouse (a windowless one through its parent's window); set
+  // at a button's press when csCaptureMouse is in ControlStyle, let go when no button is down.
+  bool MouseCapture() const;
+  void SetMouseCapture(bool Value);
   void Changed();           // performs CM_CHANGED with the control in LParam
 
   // Palette: GetPalette gives the control's logical palette (none by default);
@@ -442,6 +450,11 @@ public:
 
   // Brings the control into view inside its parents (a page control shows its page).
   virtual void ShowControl(TControl* AControl);
+
+  // Scales the control by M/D (formscaling.cpp): its position and size (through its edges,
+  // so that controls side by side stay so) and its own font; a font taken from the parent
+  // follows the parent's. A windowed control scales its children first.
+  virtual void ChangeScale(int M, int D);
 
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
@@ -467,6 +480,13 @@ protected:
   // WM_CONTEXTMENU: shows PopupMenu at the point (at the control for the keyboard's -1, -1);
   // Result 1 when a menu was shown, otherwise the default handling (the parent's turn).
   void WMContextMenu(TMessage& Message);
+  // The mouse events (mouseevents.cpp), in the control's client coordinates.
+  virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void MouseMove(TShiftState Shift, int X, int Y);
+  // WM_MOUSEMOVE and the buttons' messages: the window's own handling first, then the capture,
+  // the clicks and the events.
+  void WMMouse(TMessage& Message);
   virtual void VisibleChanging() {}
   virtual void Resize();  // OnResize
   void RequestAlign();    // realigns the parent when this control is aligned
@@ -574,6 +594,9 @@ public:
   void UpdateControlState();
 
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  void ChangeScale(int M, int D) override;
+  // ChangeScale with the alignment held until the whole tree is scaled.
+  void ScaleBy(int M, int D);
   TRect GetClientRect() override;
   TPoint ClientOrigin() override;
   void Invalidate() override;
@@ -675,6 +698,9 @@ private:
   friend LRESULT CALLBACK KivLayerWndProc(HWND, UINT, WPARAM, LPARAM);
   friend class TControl;
   void ReflectToChild(TMessage& Message, HWND Child);
+  // Hands a mouse message to the windowless child under the pointer (or holding the mouse);
+  // false when it is the window's own.
+  bool IsControlMouseMsg(TMessage& Message);
   void WMNCDestroy(TMessage& Message);
   void WMSetFocus(TMessage& Message);
   void WMEraseBkgnd(TMessage& Message);

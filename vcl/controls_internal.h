@@ -48,4 +48,25 @@ inline void TrackHint(const MSG& Msg) {
 // A control going away (ShowedHints: it had ShowHint) or hidden takes its hint along.
 void HintControlGone(TControl* Control, bool ShowedHints) noexcept;
 void HintControlHidden(TControl* Control) noexcept;
+// Window's capture went to NewHolder: the control that held the mouse through Window holds
+// it no more, and its press makes no click.
+void MouseCaptureChanged(TWinControl* Window, HWND NewHolder);
+// A control going away lets go of the mouse it holds and ends every watch on it.
+void MouseControlGone(TControl* Control);
+
+// Tells whether a control outlived a call into a handler: the control's destructor clears
+// every watch on it. Lives on the stack; no allocation.
+class TControlWatch {
+public:
+  explicit TControlWatch(TControl* AControl);
+  ~TControlWatch();
+  TControlWatch(const TControlWatch&) = delete;
+  TControlWatch& operator=(const TControlWatch&) = delete;
+  bool Alive() const { return FControl != nullptr; }
+
+private:
+  friend void MouseControlGone(TControl* Control);
+  TControl* FControl;
+  TControlWatch* FNext;
+};
 }  // namespace LayerDetail

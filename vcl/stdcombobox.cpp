@@ -135,6 +135,7 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
         break;
       }
       case CBN_EDITCHANGE: Change(); break;
+      case CBN_DBLCLK: DblClick(); break;
       case CBN_DROPDOWN:
         FDroppedIndex = ItemIndex();
         ApplyDropDownHeight();  // at the count of now, before a handler that may free us

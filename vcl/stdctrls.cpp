@@ -80,6 +80,9 @@ KIV_BEGIN_CLASS(TLabel, TCustomLabel)
   KIV_PROP(OnDragDrop, OnDragDrop, OnDragDrop)
   KIV_PROP(OnDragOver, OnDragOver, OnDragOver)
   KIV_PROP(OnEndDrag, OnEndDrag, OnEndDrag)
+  KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
+  KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
+  KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
   KIV_PROP(OnStartDrag, OnStartDrag, OnStartDrag)
 KIV_END_CLASS
 
@@ -267,6 +270,9 @@ KIV_BEGIN_CLASS(TEdit, TCustomEdit)
   KIV_PROP(OnKeyDown, OnKeyDown, OnKeyDown)
   KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
   KIV_PROP(OnKeyUp, OnKeyUp, OnKeyUp)
+  KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
+  KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
+  KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
   KIV_PROP(OnStartDrag, OnStartDrag, OnStartDrag)
 KIV_END_CLASS
 
@@ -274,6 +280,7 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner) {
   FWidth = 121;
   FHeight = 21;
   FTabStop = true;
+  FControlStyle.Exclude(csCaptureMouse);  // the window class takes the mouse itself
   SetOwnColor(clWindow);
 }
 
@@ -299,6 +306,7 @@ void TCustomEdit::CreateWnd() {
     SendMessageA(H, EM_SETSEL, FSavedSelStart, static_cast<LPARAM>(FSavedSelEnd));
     SendMessageA(H, EM_SETMODIFY, FSavedModified, 0);
   }
+  UpdateHeight();
 }
 
 void TCustomEdit::DestroyWnd() {
@@ -318,6 +326,7 @@ void TCustomEdit::Change() {
 void TCustomEdit::Dispatch(TMessage& Message) {
   // The edit control keeps the border it was made with: a new one is made.
   // The focus it gets back selects all of a one-line edit: the selection is put back after.
+  // The new window takes the height of its border (CreateWnd); without one it is set here.
   if (Message.Msg == CM_CTL3DCHANGED && HandleAllocated() && FBorderStyle == bsSingle) {
     DWORD Start = 0, End = 0;
     Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&Start), reinterpret_cast<LPARAM>(&End));
@@ -325,8 +334,18 @@ void TCustomEdit::Dispatch(TMessage& Message) {
     if (HandleAllocated()) Perform(EM_SETSEL, Start, static_cast<LPARAM>(End));
     return;
   }
+  if (Message.Msg == CM_CTL3DCHANGED) {
+    TWinControl::Dispatch(Message);
+    if (!ComponentState().Contains(csLoading)) UpdateHeight();
+    return;
+  }
   if (Message.Msg == CN_COMMAND) {
     if (HIWORD(Message.WParam) == EN_CHANGE) Change();
+    return;
+  }
+  if (Message.Msg == CM_FONTCHANGED) {
+    TWinControl::Dispatch(Message);
+    if (!ComponentState().Contains(csLoading)) UpdateHeight();
     return;
   }
   // A one-line edit entered by the keyboard (Tab, a mnemonic) has its whole text selected, so
@@ -412,7 +431,11 @@ void TCustomEdit::SetPasswordChar(char Value) {
 
 void TCustomEdit::SetCharCase(TEditCharCase Value) { SetCreationValue(FCharCase, Value); }
 
-void TCustomEdit::SetBorderStyle(TBorderStyle Value) { SetCreationValue(FBorderStyle, Value); }
+void TCustomEdit::SetBorderStyle(TBorderStyle Value) {
+  if (FBorderStyle == Value) return;
+  SetCreationValue(FBorderStyle, Value);
+  if (!ComponentState().Contains(csLoading)) UpdateHeight();
+}
 
 void TCustomEdit::SetHideSelection(bool Value) { SetCreationValue(FHideSelection, Value); }
 
@@ -530,6 +553,9 @@ KIV_BEGIN_CLASS(TMemo, TCustomMemo)
   KIV_PROP(OnKeyDown, OnKeyDown, OnKeyDown)
   KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
   KIV_PROP(OnKeyUp, OnKeyUp, OnKeyUp)
+  KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
+  KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
+  KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
   KIV_PROP(OnStartDrag, OnStartDrag, OnStartDrag)
 KIV_END_CLASS
 
@@ -602,6 +628,9 @@ KIV_BEGIN_CLASS(TGroupBox, TCustomGroupBox)
   KIV_PROP(OnEndDrag, OnEndDrag, OnEndDrag)
   KIV_PROP(OnEnter, OnEnter, OnEnter)
   KIV_PROP(OnExit, OnExit, OnExit)
+  KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
+  KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
+  KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
   KIV_PROP(OnStartDrag, OnStartDrag, OnStartDrag)
 KIV_END_CLASS
 

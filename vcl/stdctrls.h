@@ -100,8 +100,11 @@ public:
   void SetHideSelection(bool Value);
   bool AutoSelect() const { return FAutoSelect; }
   void SetAutoSelect(bool Value) { FAutoSelect = Value; }
+  // With AutoSize (and a border) the height follows the font: the font's text height plus
+  // the border the platform gives an edit, set after loading, when the window is made and
+  // whenever the font changes (editautosize.cpp).
   bool AutoSize() const { return FAutoSize; }
-  void SetAutoSize(bool Value) { FAutoSize = Value; }
+  void SetAutoSize(bool Value);
   bool OEMConvert() const { return FOEMConvert; }
   void SetOEMConvert(bool Value);
 
@@ -113,7 +116,12 @@ protected:
   void CreateWnd() override;
   void DestroyWnd() override;
   void Dispatch(TMessage& Message) override;
+  void Loaded() override;
   virtual void Change();  // EN_CHANGE: OnChange
+  // The font's text height plus the border: the height an auto-sized edit takes.
+  void AdjustHeight();
+  // AdjustHeight when AutoSize holds for the edit (a border), outside loading.
+  void UpdateHeight();
 
   int FMaxLength = 0;
   bool FReadOnly = false;

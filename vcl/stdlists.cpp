@@ -95,6 +95,8 @@ TCustomListControl::TCustomListControl(TComponent* AOwner, const TListMessages* 
   FItems = new TListStrings(this);
   FCanvas = new TControlCanvas(this);
   FTabStop = true;
+  // The window class takes the mouse itself; the clicks come from its notifications.
+  FControlStyle.Exclude(csCaptureMouse).Exclude(csClickEvents);
   SetOwnColor(clWindow);
 }
 

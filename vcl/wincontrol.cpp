@@ -418,19 +418,22 @@ void TWinControl::WndProc(TMessage& Message) {
       if (FControlState.Contains(csFocusing)) return;
       ResetIme();
       break;
+    case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      // A windowless child under the pointer that drags automatically takes the press.
-      TControl* C = ControlAtPos(TPoint(static_cast<short>(Message.LParamLo),
-                                        static_cast<short>(Message.LParamHi)),
-                                 false);
-      if (C && !C->IsWindowed() && C->FDragMode == dmAutomatic &&
-          !C->ComponentState().Contains(csDesigning)) {
-        C->BeginDrag(true);
-        return;
-      }
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+      // A windowless child under the pointer takes the message (and drags automatically).
+      if (IsControlMouseMsg(Message)) return;
       break;
-    }
+    case WM_CAPTURECHANGED:
+      MouseCaptureChanged(this, reinterpret_cast<HWND>(Message.LParam));
+      break;
     default:
       break;
   }

@@ -67,7 +67,7 @@ const struct {
      "GetForegroundWindow GetIconInfo GetKeyboardLayoutList GetKeyState GetParent GetPropA "
      "GetSysColor GetSystemMenu GetSystemMetrics GetWindow GetWindowLongA GetWindowRect "
      "GetWindowTextA GetWindowTextLengthA GetWindowThreadProcessId InflateRect "
-     "InvalidateRect IsChild IsIconic IsWindow IsWindowEnabled IsWindowVisible KillTimer "
+     "InvalidateRect IsChild IsIconic IsWindow IsWindowEnabled IsWindowVisible IsZoomed KillTimer "
      "LoadCursorA LoadIconA LoadImageA MapWindowPoints MessageBoxA ModifyMenuA OffsetRect "
      "PeekMessageA PostMessageA PostQuitMessage RegisterClassA RegisterClassExA "
      "RegisterWindowMessageA ReleaseCapture ReleaseDC RemovePropA ScreenToClient "
