@@ -750,9 +750,15 @@ void TApplication::Run() {
 
 bool TApplication::ProcessMessage(MSG& Msg) {
   if (!PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) return false;
+  DispatchOne(Msg);
+  return true;
+}
+
+// Per-message work of every loop goes here: the message has been taken off the queue.
+void TApplication::DispatchOne(MSG& Msg) {
   if (Msg.message == WM_QUIT) {
     FTerminated = true;
-    return true;
+    return;
   }
   try {
     if (!IsKeyMsg(Msg)) {
@@ -762,23 +768,37 @@ bool TApplication::ProcessMessage(MSG& Msg) {
   } catch (...) {
     HandleException(this);
   }
-  return true;
 }
 
+// Work to do whenever the queue runs dry: OnIdle. Anything added to Idle must show here,
+// or the loop blocks in GetMessage without running it.
+bool TApplication::HasIdleWork() const { return static_cast<bool>(OnIdle); }
+
 void TApplication::Idle() {
+  bool Done = true;
   if (OnIdle) {
     try {
-      OnIdle(this);
+      OnIdle(this, Done);
     } catch (...) {
       HandleException(this);
     }
   }
   // Once the application is terminating the loops only need to see it; never block then.
-  if (!FTerminated) WaitMessage();
+  if (Done && !FTerminated) WaitMessage();
 }
 
 void TApplication::HandleMessage() {
   MSG Msg;
+  // With no idle work the wait and the fetch are one call: GetMessage, which also retrieves
+  // WM_QUIT (0). Once terminating, the loops only look (a nested loop must not block).
+  if (!FTerminated && !HasIdleWork()) {
+    const BOOL Got = GetMessageA(&Msg, nullptr, 0, 0);
+    if (Got == 0)
+      FTerminated = true;
+    else if (Got > 0)
+      DispatchOne(Msg);
+    return;
+  }
   if (!ProcessMessage(Msg)) Idle();
 }
 

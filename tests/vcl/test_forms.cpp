@@ -519,6 +519,98 @@ TEST(ScreenObject, SizeAndCursor) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The message loop's idle work: OnIdle each time the queue runs dry, then a wait unless it
+// cleared Done; without OnIdle, one message per call.
+namespace {
+struct TIdleCounter {
+  int Calls = 0;
+  bool Done = true;
+  int QueuedAtCall = -1;  // whether a message was waiting at the last call
+  void Idle(TObject*, bool& D) {
+    ++Calls;
+    MSG Peek;
+    QueuedAtCall = PeekMessageA(&Peek, nullptr, 0, 0, PM_NOREMOVE) ? 1 : 0;
+    D = Done;
+  }
+};
+struct TIdleHook {
+  explicit TIdleHook(TIdleCounter& C) {
+    Application->OnIdle = TIdleEvent::Bind<&TIdleCounter::Idle>(&C);
+  }
+  ~TIdleHook() { Application->OnIdle = nullptr; }
+};
+}  // namespace
+
+TEST(MessageLoop, IdleRunsWhenTheQueueRunsDryAndWaitsUnlessNotDone) {
+  TOwned<THookForm> F(NewForm());
+  F->HandleNeeded();
+  PumpFor(20);
+  TIdleCounter C;
+  TIdleHook Hook(C);
+
+  // A queued message is handled first; the idle work waits for an empty queue.
+  PostMessageA(F->Handle(), WM_TEST, 0, 0);
+  Application->HandleMessage();
+  EXPECT_EQ(F->Count(WM_TEST), 1);
+  EXPECT_EQ(C.Calls, 0);
+
+  // Done left true: one call, then a wait until the next message (a timer 60 ms away).
+  SetTimer(F->Handle(), 7, 60, nullptr);
+  const DWORD T0 = GetTickCount();
+  Application->HandleMessage();
+  EXPECT_EQ(C.Calls, 1);
+  EXPECT_EQ(C.QueuedAtCall, 0);
+  EXPECT_GE(GetTickCount() - T0, 40u);
+  Application->HandleMessage();  // the timer
+  KillTimer(F->Handle(), 7);
+  EXPECT_GE(F->Count(WM_TIMER), 1);
+
+  // Done false: every call on an empty queue runs the idle work again and returns at once.
+  C.Done = false;
+  C.Calls = 0;
+  const DWORD T1 = GetTickCount();
+  for (int I = 0; I < 5; ++I) Application->HandleMessage();
+  EXPECT_EQ(C.Calls, 5);
+  EXPECT_LT(GetTickCount() - T1, 40u);
+}
+
+TEST(MessageLoop, WithoutIdleWorkEachCallHandlesOneMessage) {
+  TOwned<THookForm> F(NewForm());
+  F->HandleNeeded();
+  PumpFor(20);
+  int Handled = 0;
+  F->Hook = [&](THookForm*, TMessage& M) {
+    if (M.Msg == WM_TEST) ++Handled;
+    return M.Msg == WM_TEST;
+  };
+  PostMessageA(F->Handle(), WM_TEST, 0, 0);
+  PostMessageA(F->Handle(), WM_TEST, 0, 0);
+  Application->HandleMessage();
+  EXPECT_EQ(Handled, 1);
+  Application->HandleMessage();
+  EXPECT_EQ(Handled, 2);
+}
+
+TEST(MessageLoop, IdleWorkThatRaisesIsShownAndTheLoopGoesOn) {
+  struct TRaiser {
+    int Calls = 0;
+    void Idle(TObject*, bool& Done) {
+      ++Calls;
+      Done = false;
+      throw Exception("idle failed");
+    }
+  } R;
+  TExceptionCatcher Catcher;
+  Application->OnIdle = TIdleEvent::Bind<&TRaiser::Idle>(&R);
+  Application->HandleMessage();
+  Application->HandleMessage();
+  Application->OnIdle = nullptr;
+  EXPECT_EQ(R.Calls, 2);
+  ASSERT_EQ(Catcher.Messages.size(), 2u);
+  EXPECT_EQ(Catcher.Messages[0], "idle failed");
+}
+
+// ---------------------------------------------------------------------------------------------
 // Termination: kept last, it ends the application for the rest of the process.
 TEST(Termination, SeenByANestedLoopThenByRun) {
   if (!Application->MainForm()) {
