@@ -12,8 +12,11 @@ struct TMessage;
 LRESULT CALLBACK KivLayerWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 
 namespace LayerDetail {
-// The atom of the window property that links a layer window to its control.
-ATOM ControlAtom();
+// The extra bytes of every window class the layer registers end with a slot for the control
+// of the window (after those the class's own procedure uses, when it superclasses a standard
+// control). The class gets it with AddControlSlot; StoreControl sets or clears it.
+void AddControlSlot(WNDCLASSA& Class);
+void StoreControl(HWND Wnd, TWinControl* Control);
 // The control whose window is being created: its first messages arrive before CreateWindowEx
 // returns.
 extern thread_local TWinControl* gCreationControl;
