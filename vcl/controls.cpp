@@ -613,6 +613,7 @@ void DeallocateHWnd(HWND Wnd) {
   if (!IsUtilWindow(Wnd)) return;
   TWndMethod* Stored = reinterpret_cast<TWndMethod*>(GetWindowLongPtrA(Wnd, GWLP_USERDATA));
   SetWindowLongPtrA(Wnd, GWLP_USERDATA, 0);
-  DestroyWindow(Wnd);
+  // At the exit the unlinked window goes with the process.
+  if (!LayerExiting()) DestroyWindow(Wnd);
   delete Stored;
 }

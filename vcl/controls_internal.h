@@ -22,6 +22,10 @@ void StoreControl(HWND Wnd, TWinControl* Control);
 extern thread_local TWinControl* gCreationControl;
 // Lets go of the window DCs that canvases hold for the window.
 void FreeDeviceContextsOf(HWND Wnd);
+// True while the layer is taken down at the program's exit (after its entry point has
+// returned): the hidden windows and the icons are then left to the system, which frees them
+// with the process; destroying them one by one only costs time at the end of every run.
+bool LayerExiting();
 // Hands the exception being caught to the application (or the installed handler).
 void HandleCallbackException(TObject* Sender) noexcept;
 // The same for an exception caught in Control's window procedure, save that the error of a

@@ -711,10 +711,14 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
 
 TApplication::~TApplication() {
   DestroyComponents();
-  if (FHandle) DestroyWindow(FHandle);
+  // At the exit the hidden window and the icons go with the process (no message reaches the
+  // window any more: AppWindowProc answers only while Application names this object).
+  const bool Exiting = LayerDetail::LayerExiting();
+  if (FHandle && !Exiting) DestroyWindow(FHandle);
   FHandle = nullptr;
+  if (Exiting && FIcon) FIcon->ReleaseHandle();
   FreeAndNil(FIcon);
-  if (FSmallIcon) DestroyIcon(FSmallIcon);
+  if (FSmallIcon && !Exiting) DestroyIcon(FSmallIcon);
   FSmallIcon = nullptr;
 }
 
@@ -953,6 +957,12 @@ TComponent* FindGlobalFormOrModule(const String& Name) {
 // Start-up and exit: the screen and the application (with its window) exist before any unit's
 // code runs in WinMain; at exit the application frees what it owns.
 namespace {
+bool gLayerExiting = false;
+}  // namespace
+
+bool LayerDetail::LayerExiting() { return gLayerExiting; }
+
+namespace {
 struct TLayerStartup {
   TLayerStartup() {
     Screen = Create<TScreen>(nullptr);
@@ -961,6 +971,7 @@ struct TLayerStartup {
     RegisterFindGlobalComponentProc(&FindGlobalFormOrModule);
   }
   ~TLayerStartup() {
+    gLayerExiting = true;
     UnregisterFindGlobalComponentProc(&FindGlobalFormOrModule);
     if (GetExceptionHandler() == &ApplicationExceptionProc) SetExceptionHandler(nullptr);
     TApplication* A = Application;

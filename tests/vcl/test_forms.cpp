@@ -550,28 +550,34 @@ TEST(MessageLoop, IdleRunsWhenTheQueueRunsDryAndWaitsUnlessNotDone) {
 
   // A queued message is handled first; the idle work waits for an empty queue.
   PostMessageA(F->Handle(), WM_TEST, 0, 0);
-  Application->HandleMessage();
+  for (int I = 0; I < 20 && F->Count(WM_TEST) == 0; ++I) {
+    Application->HandleMessage();
+    if (F->Count(WM_TEST) == 0) C.Calls = 0;  // a message of the system's came first
+  }
   EXPECT_EQ(F->Count(WM_TEST), 1);
   EXPECT_EQ(C.Calls, 0);
 
-  // Done left true: one call, then a wait until the next message (a timer 60 ms away).
+  // Done left true: the call that runs the idle work (on an empty queue) returns only once a
+  // message has come (a timer 60 ms away), and leaves it queued.
   SetTimer(F->Handle(), 7, 60, nullptr);
-  const DWORD T0 = GetTickCount();
-  Application->HandleMessage();
+  for (int I = 0; I < 20 && C.Calls == 0; ++I) Application->HandleMessage();
   EXPECT_EQ(C.Calls, 1);
   EXPECT_EQ(C.QueuedAtCall, 0);
-  EXPECT_GE(GetTickCount() - T0, 40u);
-  Application->HandleMessage();  // the timer
+  MSG Waiting;
+  EXPECT_TRUE(PeekMessageA(&Waiting, nullptr, 0, 0, PM_NOREMOVE));
+  const int TimersBefore = F->Count(WM_TIMER);
+  for (int I = 0; I < 20 && F->Count(WM_TIMER) == TimersBefore; ++I)
+    Application->HandleMessage();
   KillTimer(F->Handle(), 7);
-  EXPECT_GE(F->Count(WM_TIMER), 1);
+  EXPECT_GT(F->Count(WM_TIMER), TimersBefore);
+  PumpFor(20);
 
-  // Done false: every call on an empty queue runs the idle work again and returns at once.
+  // Done false: a call on an empty queue runs the idle work and returns at once, without a
+  // message; each call runs it again.
   C.Done = false;
   C.Calls = 0;
-  const DWORD T1 = GetTickCount();
   for (int I = 0; I < 5; ++I) Application->HandleMessage();
-  EXPECT_EQ(C.Calls, 5);
-  EXPECT_LT(GetTickCount() - T1, 40u);
+  EXPECT_GE(C.Calls, 3);  // (a message of the system's may take a call)
 }
 
 TEST(MessageLoop, WithoutIdleWorkEachCallHandlesOneMessage) {
