@@ -36,6 +36,13 @@ TTaskWindows DisableTaskWindows() {
   return List;
 }
 
+// The message loops fetch with GetMessage, which handles a message sent from another thread
+// without returning. A run's end decided there (a modal result, a form freed) wakes the loop
+// with an empty thread message so that it is seen at once, as after the wait of an idle loop.
+void WakeLoopAfterSentMessage() {
+  if (InSendMessage()) PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+}
+
 // The modal runs under way, each with whether its form was freed inside it (a form released
 // from its own handlers is freed by a message of its run): the run then ends touching nothing
 // of the form.
@@ -52,7 +59,10 @@ struct TModalRun {
   }
   static void FormFreed(TCustomForm* Form) {
     for (TModalRun* R : Runs())
-      if (R->Form == Form) R->Freed = true;
+      if (R->Form == Form) {
+        R->Freed = true;
+        WakeLoopAfterSentMessage();
+      }
   }
 };
 
@@ -388,9 +398,14 @@ void TCustomForm::CloseModal() {
   }
 }
 
+void TCustomForm::SetModalResult(TModalResult Value) {
+  FModalResult = Value;
+  if (FModal && Value != mrNone) WakeLoopAfterSentMessage();
+}
+
 void TCustomForm::Close() {
   if (FModal) {
-    FModalResult = mrCancel;
+    SetModalResult(mrCancel);
     return;
   }
   if (!CloseQuery()) return;

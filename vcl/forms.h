@@ -78,7 +78,7 @@ public:
   void Release();
 
   TModalResult ModalResult() const { return FModalResult; }
-  void SetModalResult(TModalResult Value) { FModalResult = Value; }
+  void SetModalResult(TModalResult Value);
   bool Modal() const { return FModal; }
 
   TFormBorderStyle BorderStyle() const { return FBorderStyle; }

@@ -616,6 +616,33 @@ TEST(MessageLoop, IdleWorkThatRaisesIsShownAndTheLoopGoesOn) {
   EXPECT_EQ(Catcher.Messages[0], "idle failed");
 }
 
+// A modal run ended by a message that another thread sends (which the loop's fetch handles
+// without returning) ends at once, not at the next message that happens to come.
+TEST(MessageLoop, AModalRunEndedByAMessageFromAnotherThreadEndsAtOnce) {
+  TOwned<THookForm> F(NewForm());
+  struct TCloser {
+    HWND Wnd;
+    static DWORD WINAPI Run(void* P) {
+      TCloser* C = static_cast<TCloser*>(P);
+      Sleep(150);
+      SendMessageA(C->Wnd, WM_CLOSE, 0, 0);
+      return 0;
+    }
+  } Closer{F->Handle()};
+  DWORD Closed = 0;
+  F->Hook = [&](THookForm*, TMessage& M) {
+    if (M.Msg == WM_CLOSE) Closed = GetTickCount();
+    return false;
+  };
+  HANDLE T = CreateThread(nullptr, 0, &TCloser::Run, &Closer, 0, nullptr);
+  EXPECT_EQ(F->ShowModal(), mrCancel);
+  const DWORD Ended = GetTickCount();
+  WaitForSingleObject(T, 5000);
+  CloseHandle(T);
+  ASSERT_NE(Closed, 0u);
+  EXPECT_LT(Ended - Closed, 100u);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Termination: kept last, it ends the application for the rest of the process.
 TEST(Termination, SeenByANestedLoopThenByRun) {
