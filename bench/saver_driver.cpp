@@ -10,7 +10,7 @@
 //   saver_driver.exe steady <ready file> <seconds> <saver> [<number> <length> <colour> [args]]
 //     With settings, stores them as for memory ("args": also on the saver's command line,
 //     after /s). Starts the saver, and 1 s after its first painted tick creates the ready file
-//     and lets the saver run on undisturbed for the seconds given and 1.5 s more, then ends it
+//     and lets the saver run on undisturbed for the seconds given and 6 s more, then ends it
 //     as a user would. The measurement is made from outside the emulation meanwhile
 //     (scripts/bench.sh). Prints "steady-run <name> ok".
 //   saver_driver.exe memory <saver> [<number> <length> <colour>]
@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
       if (F == INVALID_HANDLE_VALUE) return;
       CloseHandle(F);
       Signalled = true;
-      Sleep(DWORD(Seconds) * 1000 + 1500);  // the measurement, from outside, and a margin
+      Sleep(DWORD(Seconds) * 1000 + 6000);  // the measurement, from outside, and a margin
     });
     if (!Signalled || Run.EndMs < 0) return 1;
     std::printf("steady-run %s ok\n", Title(Path).c_str());

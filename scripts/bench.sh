@@ -63,56 +63,79 @@ run() {
 }
 winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 
-# The process of the run's prefix whose name is $1 (the saver's file name, or wineserver).
+# The process named $1 (a file name, or wineserver) of the prefix given as $2 (a path), or of
+# any prefix of this script's runs. (The kernel keeps the first 15 characters of the name.)
 prefix_process() {
-  local f p
-  for f in $(grep -lzF "WINEPREFIX=$work/run/" /proc/[0-9]*/environ 2>/dev/null); do
+  local f p want=${2:-$work/run/} name=${1:0:15}
+  for f in $(grep -lzF "WINEPREFIX=$want" /proc/[0-9]*/environ 2>/dev/null); do
     p=${f#/proc/}; p=${p%/environ}
-    case $(cat "/proc/$p/comm" 2>/dev/null) in "$1"|"$1"64) echo "$p"; return 0 ;; esac
+    case $(cat "/proc/$p/comm" 2>/dev/null) in "$name"|"$name"64) echo "$p"; return 0 ;; esac
   done
   return 1
 }
+prefix_of() { tr '\0' '\n' <"/proc/$1/environ" | sed -n 's/^WINEPREFIX=//p'; }
 
-# One steady run: the saver $1 (a path) with settings $2 (empty: its defaults; "args" after
-# them: given on its command line too). From 1 s after its first painted tick, perf counts
-# for $steady_seconds s. Keeps: steady <name> <setting> <cpu ms> <syscalls per 100 ms>
+# One steady run of the floor and the saver side by side, at the same time, each in its own
+# prefix on its own X server (wine-run.sh), so that both see the same load: settings $1
+# (empty: the defaults). From 1 s after both first painted ticks, perf counts for
+# $steady_seconds s. Keeps, for each: steady <name> <setting> <cpu ms> <syscalls per 100 ms>
 # <server cpu ms>.
 steady() {
-  local saver=$1 setting=$2 name label drv pid server ok=1
-  name=$(basename "$saver")
-  label=${setting% args}; label=${label:-defaults}; label=${label// /x}
-  rm -f "$work/ready" "$work/perf.saver" "$work/perf.server"
-  # shellcheck disable=SC2086
-  "$root/scripts/wine-run.sh" "$bench/saver_driver.exe" steady "$(winpath "$work/ready")" \
-    "$steady_seconds" "$(winpath "$saver")" $setting >"$work/out" 2>"$work/err" &
-  drv=$!
-  for _ in $(seq 600); do
-    [ -e "$work/ready" ] && break
-    kill -0 "$drv" 2>/dev/null || break
+  local setting=$1 label k ok=1 saver name pid server
+  local -a drv=() pids=() perfs=()
+  label=${setting:-defaults}; label=${label// /x}
+  for k in 0 1; do
+    rm -f "$work/ready.$k" "$work/perf.$k".*
+    if [ $k = 0 ]; then
+      # shellcheck disable=SC2086
+      set -- "$(winpath "$floor")" ${setting:+$setting args}
+    else
+      # shellcheck disable=SC2086
+      set -- "$(winpath "$pelms")" $setting
+    fi
+    "$root/scripts/wine-run.sh" "$bench/saver_driver.exe" steady "$(winpath "$work/ready.$k")" \
+      "$steady_seconds" "$@" >"$work/out.$k" 2>"$work/err.$k" &
+    drv+=($!)
+  done
+  for _ in $(seq 1200); do
+    [ -e "$work/ready.0" ] && [ -e "$work/ready.1" ] && break
+    kill -0 "${drv[0]}" 2>/dev/null && kill -0 "${drv[1]}" 2>/dev/null || break
     sleep 0.05
   done
-  if [ -e "$work/ready" ] && pid=$(prefix_process "$name") && server=$(prefix_process wineserver); then
-    perf stat -x, -e task-clock,raw_syscalls:sys_enter -p "$pid" -o "$work/perf.saver" \
-      -- sleep "$steady_seconds" &
-    local p1=$!
-    perf stat -x, -e task-clock -p "$server" -o "$work/perf.server" -- sleep "$steady_seconds" &
-    local p2=$!
-    wait "$p1" || ok=0
-    wait "$p2" || ok=0
-  else
-    ok=0
-  fi
-  wait "$drv" || ok=0
+  for k in 0 1; do
+    saver=$([ $k = 0 ] && echo "$floor" || echo "$pelms")
+    if [ -e "$work/ready.$k" ] && pid=$(prefix_process "$(basename "$saver")") &&
+       server=$(prefix_process wineserver "$(prefix_of "$pid")"); then
+      pids+=("$pid" "$server")
+    else
+      ok=0
+    fi
+  done
   if [ $ok = 1 ]; then
-    awk -F, -v r="$round" -v n="${name%.*}" -v s="$label" -v secs="$steady_seconds" '
-      FILENAME ~ /saver$/ && $3 ~ /task-clock/ { cpu = $1 }
-      FILENAME ~ /saver$/ && $3 ~ /sys_enter/ { calls = $1 }
-      FILENAME ~ /server$/ && $3 ~ /task-clock/ { srv = $1 }
-      END { printf "%s steady %s %s %.1f %.1f %.1f\n", r, n, s, cpu, calls / (secs * 10), srv }
-    ' "$work/perf.saver" "$work/perf.server" >>"$work/results"
+    for k in 0 1; do
+      perf stat -x, -e task-clock,raw_syscalls:sys_enter -p "${pids[$((2 * k))]}" \
+        -o "$work/perf.$k.saver" -- sleep "$steady_seconds" &
+      perfs+=($!)
+      perf stat -x, -e task-clock -p "${pids[$((2 * k + 1))]}" -o "$work/perf.$k.server" \
+        -- sleep "$steady_seconds" &
+      perfs+=($!)
+    done
+    for k in "${perfs[@]}"; do wait "$k" || ok=0; done
+  fi
+  for k in 0 1; do wait "${drv[$k]}" || ok=0; done
+  if [ $ok = 1 ]; then
+    for k in 0 1; do
+      name=$([ $k = 0 ] && echo FloorSaver || echo Pelms)  # (PELMS may name another build)
+      awk -F, -v r="$round" -v n="$name" -v s="$label" -v secs="$steady_seconds" '
+        FILENAME ~ /saver$/ && $3 ~ /task-clock/ { cpu = $1 }
+        FILENAME ~ /saver$/ && $3 ~ /sys_enter/ { calls = $1 }
+        FILENAME ~ /server$/ && $3 ~ /task-clock/ { srv = $1 }
+        END { printf "%s steady %s %s %.1f %.1f %.1f\n", r, n, s, cpu, calls / (secs * 10), srv }
+      ' "$work/perf.$k.saver" "$work/perf.$k.server" >>"$work/results"
+    done
   else
-    cat "$work/out" "$work/err" >&2
-    echo "bench.sh: steady run of $name ($label) failed" >&2
+    cat "$work"/out.? "$work"/err.? >&2
+    echo "bench.sh: steady run ($label) failed" >&2
     failed=1
   fi
 }
@@ -139,15 +162,9 @@ for round in $(seq "$rounds"); do
       "$(winpath "$bench/MiniSaver.scr")" "$(winpath "$pelms")"
   fi
   if want steady; then
-    echo "bench.sh: steady run (${steady_seconds} s each)" >&2
-    # The floor first in odd rounds, the saver first in even ones.
-    for s in "" "120 100 200"; do
-      if [ $((round % 2)) = 1 ]; then
-        steady "$floor" "${s:+$s args}"; steady "$pelms" "$s"
-      else
-        steady "$pelms" "$s"; steady "$floor" "${s:+$s args}"
-      fi
-    done
+    echo "bench.sh: steady run (${steady_seconds} s, the floor and the saver side by side)" >&2
+    steady ""
+    steady "120 100 200"
   fi
   if want memory; then
     echo "bench.sh: memory" >&2
