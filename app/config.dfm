@@ -97,6 +97,7 @@ object ConfigForm: TConfigForm
           Width = 80
           Height = 13
           Caption = '&Mouse sensitivity'
+          FocusControl = cbMouseSensitivity
         end
         object tPasswordDelay1: TLabel
           Left = 8
@@ -104,6 +105,7 @@ object ConfigForm: TConfigForm
           Width = 22
           Height = 13
           Caption = '&Wait'
+          FocusControl = ePasswordDelay
         end
         object ePasswordDelay: TKivEdit
           Left = 40

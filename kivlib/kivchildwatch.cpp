@@ -91,7 +91,8 @@ LRESULT CALLBACK ChildWatchWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPa
       // Children of a watched child are watched as well.
       if (Root) Root->ParentNotifyCheck(WParam, LParam);
     } else if (Root && (Msg == WM_LBUTTONDOWN || Msg == WM_RBUTTONDOWN ||
-                        Msg == WM_MBUTTONDOWN || Msg == WM_KEYDOWN || Msg == WM_SYSKEYDOWN ||
+                        Msg == WM_MBUTTONDOWN || Msg == WM_XBUTTONDOWN ||
+                        Msg == WM_MOUSEWHEEL || Msg == WM_KEYDOWN || Msg == WM_SYSKEYDOWN ||
                         Msg == WM_MOUSEMOVE || Msg == WM_SETCURSOR)) {
       TMessage M = MakeMessage(Msg, WParam, LParam);
       const bool Handled = !Root->ChildWindowProc(Wnd, M);

@@ -55,14 +55,108 @@ void FormFailed(bool EndRun) {
   if (EndRun) KivDebugTerminate();
 }
 
+// Learns through the free notification when the proxy or the form of a run goes: either can
+// be freed under the flow while it waits in a message (an error box, a message sent to the
+// host), when the host of a preview destroys its window and the proxy deletes what it holds.
+class TRunWatch : public TComponent {
+public:
+  explicit TRunWatch(TComponent* AOwner) : TComponent(AOwner) {}
+  TPreviewProxy* Proxy() const { return FProxy; }
+  TForm* Form() const { return FForm; }
+  void SetProxy(TPreviewProxy* Proxy) {
+    FProxy = Proxy;
+    if (Proxy) Proxy->FreeNotification(this);
+  }
+  void SetForm(TForm* Form) {
+    FForm = Form;
+    if (Form) Form->FreeNotification(this);
+  }
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == FProxy) FProxy = nullptr;
+    if (AComponent == FForm) FForm = nullptr;
+  }
+
+private:
+  TPreviewProxy* FProxy = nullptr;
+  TForm* FForm = nullptr;
+};
+
+// A run watch for as long as the flow lasts, however it ends.
+class TRunWatchScope {
+public:
+  TRunWatchScope() : FWatch(Create<TRunWatch>(nullptr)) {}
+  ~TRunWatchScope() { TObject::Free(FWatch); }
+  TRunWatch* operator->() const { return FWatch; }
+  TRunWatchScope(const TRunWatchScope&) = delete;
+  TRunWatchScope& operator=(const TRunWatchScope&) = delete;
+
+private:
+  TRunWatch* FWatch;
+};
+
 // A full-screen or main-preview form that cannot be shown would stay, hidden, until something
 // else ends it: the error, then the form goes (a hosted one takes its proxy with it) and the
-// run ends.
-void SaverFormNotShown(TForm* Form) {
+// run ends. The form is freed only when it is still there: the host of a preview may go while
+// the error is up, and its proxy then frees the form.
+void SaverFormNotShown(const TRunWatchScope& Watch) {
   FormFailed(false);
-  Form->Free();
+  TObject::Free(Watch->Form());
   KivDebugTerminate();
 }
+
+// Whether the host of a preview has gone during its start: the host is no longer a window, or
+// its destruction has already reached the proxy, which has deleted itself.
+bool HostGone(HWND Host, const TRunWatchScope& Watch) {
+  return !IsWindow(Host) || !Watch->Proxy();
+}
+
+// A preview whose host is gone ends without a word, at whatever point of its start the host
+// went (the user moved on through the list of savers, or closed the settings): what was made
+// goes, and a main preview ends the run.
+HWND EndWithoutHost(const TRunWatchScope& Watch, bool Main) {
+  KivDebug(tlErr, "No preview host window");
+  TObject::Free(Watch->Form());  // the proxy, once it holds the form, goes with it
+  TObject::Free(Watch->Proxy());
+  if (Main) KivDebugTerminate();
+  return nullptr;
+}
+
+// Errors of the application's code while a full-screen run is up (a handler, a paint) are
+// shown inside the saver's dialog bracket: a box opened outside it takes the activation, and
+// the run ends under it before the message can be read. Once the user has answered the box,
+// the run ends; a box over a dialog of the saver (the password check, the active panel)
+// returns to that dialog.
+class TFullRunErrors {
+public:
+  TFullRunErrors() : FSaved(Application->OnException) {
+    Application->OnException = TExceptionEvent::Bind<&TFullRunErrors::Show>(this);
+  }
+  ~TFullRunErrors() { Application->OnException = FSaved; }
+  TFullRunErrors(const TFullRunErrors&) = delete;
+  TFullRunErrors& operator=(const TFullRunErrors&) = delete;
+
+private:
+  void Show(TObject* Sender, Exception* E) {
+    TKivForm* Form = dynamic_cast<TKivForm*>(gKivSaver);
+    const bool Outer = Form && !Form->InDialog();
+    if (Form) Form->KivBeginDialog();
+    try {
+      if (FSaved)
+        FSaved(Sender, E);
+      else
+        Application->ShowException(E);
+    } catch (...) {
+      if (Form && gKivSaver == Form) Form->KivEndDialog();
+      throw;
+    }
+    if (!Form || gKivSaver != Form) return;  // the form went while the box was up
+    Form->KivEndDialog();
+    if (Outer) Form->RequestClose();
+  }
+  TExceptionEvent FSaved;
+};
 
 // The suggestion record live for as long as the scope lasts, however it ends.
 class TSuggestionsLive {
@@ -164,12 +258,15 @@ void TKivControl::PerformFull() {
 
   gKivSaver = Form;
   const TSaverRunningScope Running(FDebugLevel == dlRelease);
+  const TRunWatchScope Watch;
+  Watch->SetForm(Form);
   try {
     Form->Show();
   } catch (...) {
-    SaverFormNotShown(Form);
+    SaverFormNotShown(Watch);
     return;
   }
+  const TFullRunErrors Errors;
   RunUntilTerminated();
   // The form is not freed here: it has released itself, and its destructor ended the run.
 }
@@ -193,16 +290,14 @@ HWND TKivControl::PerformPreview(HWND Parent, bool Main) {
     return nullptr;
   }
 
+  // The host may go at any point of the start; the proxy then deletes itself (and the form,
+  // once it holds it). The flow learns of it from the watch and from the host's handle.
+  const TRunWatchScope Watch;
   TPreviewProxy* Proxy = Create<TPreviewProxy>(this);
+  Watch->SetProxy(Proxy);
   Proxy->CreateProxyWindow(Parent);
-  if (!Proxy->Window()) {
-    // The host is gone (or never was a window): a form made now would be a top-level window
-    // that nothing ever ends.
-    Proxy->Free();
-    KivDebug(tlErr, "No preview host window");
-    if (Main) KivDebugTerminate();
-    return nullptr;
-  }
+  // Without a proxy window a form made now would be a top-level window that nothing ends.
+  if (!Proxy->Window() || HostGone(Parent, Watch)) return EndWithoutHost(Watch, Main);
 
   RECT Client{};
   GetClientRect(Parent, &Client);
@@ -219,17 +314,21 @@ HWND TKivControl::PerformPreview(HWND Parent, bool Main) {
   S.ValidFields =
       TKivSuggestions{fcBorderStyle, fcParentWindow, fcLeftTop, fcSize, fcPosition, fcMode};
 
-  // The preview of a dialog leaves its errors to the dialog's flow, which shows them.
+  // The preview of a dialog leaves its errors to the dialog's flow, which shows them. A host
+  // gone is no error: the window of a form made on it cannot be made.
   TForm* Form = nullptr;
   try {
     const TSuggestionsLive Live(FSuggestionsValid);
     Application->CreateForm(Class, Form);
   } catch (...) {
-    Proxy->Free();
+    if (HostGone(Parent, Watch)) return EndWithoutHost(Watch, Main);
+    TObject::Free(Watch->Proxy());
     if (!Main) throw;
     FormFailed(true);
     return nullptr;
   }
+  Watch->SetForm(Form);
+  if (HostGone(Parent, Watch)) return EndWithoutHost(Watch, Main);
   if (!Form) {
     Proxy->Free();
     NotFound("preview form", "FormPreview", FFormPreview);
@@ -241,13 +340,15 @@ HWND TKivControl::PerformPreview(HWND Parent, bool Main) {
   try {
     Form->Show();
   } catch (...) {
+    if (HostGone(Parent, Watch)) return EndWithoutHost(Watch, Main);
     if (!Main) {
-      Form->Free();
+      TObject::Free(Watch->Form());
       throw;
     }
-    SaverFormNotShown(Form);
+    SaverFormNotShown(Watch);
     return nullptr;
   }
+  if (HostGone(Parent, Watch)) return EndWithoutHost(Watch, Main);
   if (!Main) return Form->Handle();
   RunUntilTerminated();
   return nullptr;

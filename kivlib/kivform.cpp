@@ -250,6 +250,8 @@ void TKivForm::WndProc(TMessage& Message) {
     case WM_LBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_RBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+    case WM_MOUSEWHEEL:
     case WM_MOUSEMOVE:
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -277,8 +279,11 @@ bool TKivForm::CommonWndProc(HWND /*Wnd*/, TMessage& Message) {
   const bool Watching = FMode == kmSFull && !FInDialog && !Designing() && gKivControl &&
                         gKivControl->Options().Contains(kcoHandleInput);
   switch (Message.Msg) {
+    // The side buttons and the wheel end the run like the other buttons.
     case WM_LBUTTONDOWN:
     case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+    case WM_MOUSEWHEEL:
       if (!Watching) break;
       FPendingAction = kaClose;
       KivDebug(tlMsg, "Full mouse down: closing...");
@@ -458,4 +463,9 @@ void TKivForm::KivEndDialog() {
   FStartCursor = CursorPos();
   if (FDialogDepth > 0) --FDialogDepth;
   FInDialog = FDialogDepth > 0;
+}
+
+void TKivForm::RequestClose() {
+  FPendingAction = kaClose;
+  DoKivAction();
 }

@@ -45,6 +45,9 @@ public:
   virtual void KivBeginDialog();
   // Ends the dialog bracket and re-bases the mouse origin on the cursor.
   virtual void KivEndDialog();
+  // A close that the run itself asks for (an error box the user has answered): pending and
+  // posted as one that an input rule sets.
+  void RequestClose();
 
   bool CloseQuery() override;
 

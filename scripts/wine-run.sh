@@ -10,7 +10,9 @@
 #   KIV_WINE_RUNDIR    directory for the per-run prefixes (same file system as the template)
 #   DISPLAY            the run's X server (used only with KIV_SHARED_DISPLAY=1)
 # Optional: KIV_TEST_TIMEOUT (seconds, default 50; kiv_add_gtest sets it below CTest's TIMEOUT),
-#   KIV_WINEDEBUG (passed as WINEDEBUG, default -all).
+#   KIV_WINEDEBUG (passed as WINEDEBUG, default -all),
+#   KIV_WINE_LOGPIXELS (the screen resolution the prefix's system reports, e.g. 120 for "large
+#   fonts": HKCU\Control Panel\Desktop LogPixels, read by every program the run starts).
 #
 # The program sees WINEPREFIX and KIV_TEST_PREFIX (the prefix, a Unix path), KIV_TEST_TMP
 # (C:\kivtest, an empty directory of its own), DISPLAY and WINEDEBUG.
@@ -79,6 +81,23 @@ for f in "$t"/drive_c/windows/*.ini; do
 done
 cp -a "$t/dosdevices" "$t/system.reg" "$t/user.reg" "$t/userdef.reg" "$t/.update-timestamp" "$prefix/"
 mkdir "$prefix/drive_c/kivtest"
+
+# The resolution goes into the clone's registry file before the server reads it: after the
+# key's header and its time stamp, or as a key of its own when the template has none.
+if [ -n "${KIV_WINE_LOGPIXELS:-}" ]; then
+  case $KIV_WINE_LOGPIXELS in *[!0-9]*|'') die "KIV_WINE_LOGPIXELS is not a number: $KIV_WINE_LOGPIXELS" ;; esac
+  value=$(printf '"LogPixels"=dword:%08x' "$KIV_WINE_LOGPIXELS")
+  awk -v value="$value" '
+    done != 1 && header && /^#time=/ { print; print value; header = 0; done = 1; next }
+    done != 1 && header { print value; header = 0; done = 1 }
+    /^\[Control Panel\\\\Desktop\] / { header = 1 }
+    /^"LogPixels"=/ && inside { next }
+    /^\[/ { inside = ($0 ~ /^\[Control Panel\\\\Desktop\] /) }
+    { print }
+    END { if (done != 1) { print ""; print "[Control Panel\\\\Desktop]"; print value } }
+  ' "$prefix/user.reg" >"$prefix/user.reg.new" && mv "$prefix/user.reg.new" "$prefix/user.reg" \
+    || die "cannot set the resolution in $prefix/user.reg"
+fi
 
 # A display of our own: Xvfb picks a free number and writes it when it is ready.
 if [ "${KIV_SHARED_DISPLAY:-0}" != 1 ]; then

@@ -19,7 +19,6 @@ struct State {
   HANDLE saver = nullptr;
   DWORD saverPid = 0;
   DWORD startTick = 0;
-  bool destroyDone = false;
   bool exitDone = false;
   std::string lastTree;
 } g;
@@ -95,10 +94,6 @@ void Poll() {
     g.saver = nullptr;
   }
   DWORD elapsed = GetTickCount() - g.startTick;
-  if (!g.destroyDone && g.opts.destroyAfterMs >= 0 && elapsed >= static_cast<DWORD>(g.opts.destroyAfterMs)) {
-    g.destroyDone = true;
-    PostMessageA(g.top, kCmdDestroyPreview, 0, 0);
-  }
   if (!g.exitDone && g.opts.exitAfterMs >= 0 && elapsed >= static_cast<DWORD>(g.opts.exitAfterMs)) {
     g.exitDone = true;
     ExitWithoutDestroying(0);
@@ -160,6 +155,14 @@ std::string Expand(std::string text, HWND area) {
       text.replace(at, key.size(), value);
   }
   return text;
+}
+
+// --destroy-after, to the millisecond: a thread waits and posts the command, which the host's
+// own loop carries out at once (the poll timer is far coarser than a saver's start).
+DWORD WINAPI DestroyLater(LPVOID) {
+  Sleep(static_cast<DWORD>(g.opts.destroyAfterMs));
+  PostMessageA(g.top, kCmdDestroyPreview, 0, 0);
+  return 0;
 }
 
 void StartSaver() {
@@ -261,6 +264,10 @@ int Run(HINSTANCE inst, const Options& opts) {
 
   SetTimer(g.top, kPollTimer, kPollMs, nullptr);
   if (!g.opts.command.empty()) StartSaver();
+  if (g.opts.destroyAfterMs >= 0) {
+    HANDLE t = CreateThread(nullptr, 0, DestroyLater, nullptr, 0, nullptr);
+    if (t) CloseHandle(t);
+  }
 
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {

@@ -15,8 +15,9 @@
 //   WM_APP+2  exit at once with exit code wParam, every window left alive
 //   WM_APP+3  write the window tree now
 //   WM_APP+4 or WM_CLOSE  destroy the top-level window (and so the area) and exit normally
-// --destroy-after / --exit-after do the first two by themselves; --timeout (default 60000 ms,
-// -1 for none) ends the host normally so that nothing hangs.
+// --destroy-after / --exit-after do the first two by themselves (the destroy to the
+// millisecond after the saver is started); --timeout (default 60000 ms, -1 for none) ends the
+// host normally so that nothing hangs.
 //
 // Report: the file is truncated at start; lines (handles and pids in decimal, "\n" ends):
 //   host pid=<pid> hwnd=<top> preview=<area> size=<W>x<H>

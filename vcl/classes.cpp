@@ -308,6 +308,7 @@ void TComponent::BeforeDestruction() {
 
 void TComponent::ReadResourceStep() {}
 void TComponent::Constructed() {}
+void TComponent::ResourceRead() {}
 
 void TComponent::PrepareDestroy() {
   SendFreeNotifications();

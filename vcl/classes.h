@@ -148,6 +148,9 @@ public:
   // Constructed chain (each override calls the inherited one first), then AfterConstruction.
   virtual void ReadResourceStep();
   virtual void Constructed();
+  // Called on a root once the reader has read all of its resources (its properties and the
+  // components in them), before references are resolved and Loaded runs.
+  virtual void ResourceRead();
 
 protected:
   // Free's order: BeforeDestruction (csDestroying), free notifications last to first,

@@ -1,6 +1,8 @@
 // Track bars, up-down buttons and page controls on the common-control window classes.
 #include "comctrls.h"
 
+#include "controls_internal.h"
+
 #include <commctrl.h>
 
 namespace {
@@ -88,6 +90,8 @@ KIV_END_CLASS
 TTrackBar::TTrackBar(TComponent* AOwner) : TWinControl(AOwner) {
   FWidth = 150;
   FHeight = 45;
+  // The class takes the mouse; quick presses each count.
+  FControlStyle.Exclude(csCaptureMouse).Exclude(csClickEvents).Exclude(csDoubleClicks);
   FTabStop = true;
   SetOwnColor(clBtnFace);
 }
@@ -234,20 +238,25 @@ KIV_BEGIN_CLASS(TUpDown, TCustomUpDown)
   KIV_PROP(OnClick, OnClick, OnClick)
   KIV_PROP(OnEnter, OnEnter, OnEnter)
   KIV_PROP(OnExit, OnExit, OnExit)
+  KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
+  KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
+  KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
 KIV_END_CLASS
 
 TCustomUpDown::TCustomUpDown(TComponent* AOwner) : TWinControl(AOwner) {
   FWidth = 15;
   FHeight = 25;
+  // The class takes the mouse; quick presses on an arrow each count.
+  FControlStyle.Exclude(csCaptureMouse).Exclude(csClickEvents).Exclude(csDoubleClicks);
 }
 
 void TCustomUpDown::CreateParams(TCreateParams& Params) {
   InitCommonControlsOnce();
   TWinControl::CreateParams(Params);
   CreateSubClass(Params, UPDOWN_CLASSA);
-  // No alignment styles: the up-down stays where its bounds put it. No thousands separator,
-  // so the buddy's text always reads back as an integer.
+  // No thousands separator, so the buddy's text always reads back as an integer.
   Params.Style |= UDS_SETBUDDYINT | UDS_NOTHOUSANDS;
+  if (FAligned) Params.Style |= FAlignButton == udLeft ? UDS_ALIGNLEFT : UDS_ALIGNRIGHT;
   if (FArrowKeys) Params.Style |= UDS_ARROWKEYS;
   if (FWrap) Params.Style |= UDS_WRAP;
   if (FOrientation == udHorizontal) Params.Style |= UDS_HORZ;
@@ -260,7 +269,7 @@ void TCustomUpDown::CreateWnd() {
   SendMessageA(H, UDM_SETPOS, 0, MAKELONG(static_cast<short>(FPosition), 0));
   UDACCEL Accel{0, static_cast<UINT>(FIncrement)};
   SendMessageA(H, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&Accel));
-  if (FAssociate) SendMessageA(H, UDM_SETBUDDY, reinterpret_cast<WPARAM>(FAssociate->Handle()), 0);
+  if (FAssociate) Attach();
 }
 
 int TCustomUpDown::Position() {
@@ -319,8 +328,8 @@ void TCustomUpDown::SetAssociate(TWinControl* Value) {
   FAssociate = Value;
   if (FAssociate) {
     FAssociate->FreeNotification(this);
-    if (HandleAllocated())
-      SendMessageA(Handle(), UDM_SETBUDDY, reinterpret_cast<WPARAM>(FAssociate->Handle()), 0);
+    AssociateChanged();
+    if (HandleAllocated()) Attach();
   }
 }
 
@@ -337,6 +346,12 @@ void TCustomUpDown::Click(TUDBtnType Button) {
   if (OnClick) OnClick(this, Button);
 }
 
+bool TCustomUpDown::CanChange() {
+  bool Allow = true;
+  if (OnChanging) OnChanging(this, Allow);
+  return Allow;
+}
+
 void TCustomUpDown::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case CN_HSCROLL:
@@ -350,8 +365,8 @@ void TCustomUpDown::Dispatch(TMessage& Message) {
       return;
     case CN_NOTIFY: {
       const NMHDR* H = reinterpret_cast<const NMHDR*>(Message.LParam);
-      if (H && H->code == static_cast<UINT>(UDN_DELTAPOS) && OnChanging) OnChanging(this);
-      Message.Result = 0;
+      // Non-zero keeps the position.
+      Message.Result = H && H->code == static_cast<UINT>(UDN_DELTAPOS) && !CanChange() ? 1 : 0;
       return;
     }
     default:
@@ -372,6 +387,9 @@ KIV_BEGIN_CLASS(TTabSheet, TWinControl)
   KIV_PROP(ShowHint, ShowHint, SetShowHint)
   KIV_PROP(OnEnter, OnEnter, OnEnter)
   KIV_PROP(OnExit, OnExit, OnExit)
+  KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
+  KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
+  KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
 KIV_END_CLASS
 
 TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner) {
@@ -444,12 +462,16 @@ KIV_BEGIN_CLASS(TPageControl, TWinControl)
   KIV_PROP(OnEndDrag, OnEndDrag, OnEndDrag)
   KIV_PROP(OnEnter, OnEnter, OnEnter)
   KIV_PROP(OnExit, OnExit, OnExit)
+  KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
+  KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
+  KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
   KIV_PROP(OnStartDrag, OnStartDrag, OnStartDrag)
 KIV_END_CLASS
 
 TPageControl::TPageControl(TComponent* AOwner) : TWinControl(AOwner) {
   FWidth = 289;
   FHeight = 193;
+  FControlStyle.Exclude(csCaptureMouse).Exclude(csClickEvents);  // the tabs answer the mouse
   FTabStop = true;
   FControlStyle.Include(csAcceptsControls);
   SetOwnColor(clBtnFace);
@@ -599,7 +621,9 @@ TTabSheet* TPageControl::FindNextPage(TTabSheet* CurrentPage, bool GoForward) {
 
 void TPageControl::SelectNextPage(bool GoForward) {
   TTabSheet* P = FindNextPage(FActivePage, GoForward);
-  if (P && P != FActivePage) {
+  if (!P || P == FActivePage) return;
+  LayerDetail::TControlWatch Self(this);
+  if (CanChange() && Self.Alive()) {  // a handler may free the control
     SetActivePage(P);
     if (FActivePage == P) Change();  // not when the focused control refused to let go
   }
@@ -613,6 +637,12 @@ void TPageControl::ShowControl(TControl* AControl) {
 
 void TPageControl::Change() {
   if (OnChange) OnChange(this);
+}
+
+bool TPageControl::CanChange() {
+  bool Allow = true;
+  if (OnChanging) OnChanging(this, Allow);
+  return Allow;
 }
 
 // Whether Form holds exactly one page control.
@@ -647,7 +677,7 @@ void TPageControl::Dispatch(TMessage& Message) {
     Message.Result = 0;
     if (!H) return;
     if (H->code == static_cast<UINT>(TCN_SELCHANGING)) {
-      if (OnChanging) OnChanging(this);
+      Message.Result = CanChange() ? 0 : 1;  // non-zero keeps the tab
     } else if (H->code == static_cast<UINT>(TCN_SELCHANGE)) {
       const int I = static_cast<int>(SendMessageA(Handle(), TCM_GETCURSEL, 0, 0));
       TTabSheet* Before = FActivePage;

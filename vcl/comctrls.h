@@ -63,6 +63,9 @@ KIV_ENUM(TUDAlignButton, udLeft, udRight)
 KIV_ENUM(TUDOrientation, udHorizontal, udVertical)
 KIV_ENUM(TUDBtnType, btNext, btPrev)
 using TUDClickEvent = TMethod<void(TObject* Sender, TUDBtnType Button)>;
+// A change a handler may refuse: AllowChange comes in true.
+using TUDChangingEvent = TMethod<void(TObject* Sender, bool& AllowChange)>;
+using TTabChangingEvent = TMethod<void(TObject* Sender, bool& AllowChange)>;
 
 // An up-down button with a 16-bit range. Its buddy (Associate) gets the position as text
 // (UDS_SETBUDDYINT), when the arrows move it and when Position is set while attached. On
@@ -89,25 +92,38 @@ public:
   void SetWrap(bool Value);
   TUDOrientation Orientation() const { return FOrientation; }
   void SetOrientation(TUDOrientation Value);
+  // The side of the Associate the up-down attaches to: it moves against that edge and the
+  // Associate gives up the up-down's width there. An Associate read from a form resource is
+  // shown as the resource lays the pair out (stored after the attaching); one set by the
+  // program, or a side changed, attaches. A change of side gives the room back first.
   TUDAlignButton AlignButton() const { return FAlignButton; }
-  void SetAlignButton(TUDAlignButton Value) { FAlignButton = Value; }
+  void SetAlignButton(TUDAlignButton Value);
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
   TUDClickEvent OnClick;
-  TNotifyEvent OnChanging;
+  // Before the arrows move the position; refusing keeps it (and no OnClick follows).
+  TUDChangingEvent OnChanging;
 
 protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void Dispatch(TMessage& Message) override;
   virtual void Click(TUDBtnType Button);
+  virtual bool CanChange();  // OnChanging
 
   int FMin = 0, FMax = 100, FPosition = 0, FIncrement = 1;
   bool FArrowKeys = true, FWrap = false;
   TUDOrientation FOrientation = udVertical;
   TUDAlignButton FAlignButton = udRight;
   TWinControl* FAssociate = nullptr;
+
+private:
+  void AssociateChanged();  // a new Associate, before it is attached
+  void Attach();            // the buddy to the window
+  bool FAligned = true;     // the window attaches itself (an align style)
+  bool FNewAttach = true;   // the next attach narrows the Associate
+  int FRoom = 0;            // the width the Associate gave up to the attaching
 };
 
 class TUpDown : public TCustomUpDown {
@@ -160,7 +176,9 @@ public:
   TRect DisplayRect();
 
   TNotifyEvent OnChange;
-  TNotifyEvent OnChanging;
+  // Before the user turns the page (a tab clicked, Ctrl+Tab); refusing keeps the page and no
+  // OnChange follows.
+  TTabChangingEvent OnChanging;
 
 protected:
   void CreateParams(TCreateParams& Params) override;
@@ -169,6 +187,7 @@ protected:
   void AdjustClientRect(TRect& Rect) override;
   void Dispatch(TMessage& Message) override;
   virtual void Change();  // OnChange
+  virtual bool CanChange();  // OnChanging
 
 private:
   friend class TTabSheet;

@@ -196,6 +196,8 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
 
 TControl::~TControl() {
   DragControlGone(this);
+  HintControlGone(this, FShowHint);
+  MouseControlGone(this);
   if (FParent) FParent->RemoveControl(this);
   FreeAndNil(FFont);
 }
@@ -271,6 +273,7 @@ void TControl::SetVisible(bool Value) {
   if (FVisible == Value) return;
   VisibleChanging();
   FVisible = Value;
+  if (!Value) HintControlHidden(this);
   Perform(CM_VISIBLECHANGED, Value ? 1 : 0);
   if (FParent && FAlign != alNone) FParent->Realign();
 }
@@ -365,6 +368,11 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 void TControl::WndProc(TMessage& Message) {
+  // Without csDoubleClicks a double click's second press is a press.
+  if ((Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_RBUTTONDBLCLK ||
+       Message.Msg == WM_MBUTTONDBLCLK) &&
+      !FControlStyle.Contains(csDoubleClicks))
+    Message.Msg -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
   // An automatic drag takes the left button's press; the control does not see it.
   if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) &&
       FDragMode == dmAutomatic && !ComponentState().Contains(csDesigning)) {
@@ -396,11 +404,26 @@ void TControl::Dispatch(TMessage& Message) {
     case CM_PARENTCOLORCHANGED:
       ParentColorChanged();
       return;
+    case CM_PARENTSHOWHINTCHANGED:
+      ParentShowHintChanged();
+      return;
     case CM_DRAG:
       CMDrag(Message);
       return;
     case WM_CONTEXTMENU:
       WMContextMenu(Message);
+      return;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+      WMMouse(Message);
       return;
     default:
       DefaultHandler(Message);
@@ -513,6 +536,7 @@ void TControl::Loaded() {
   if (FParent) {
     if (FParentFont) ParentFontChanged();
     if (FParentColor) ParentColorChanged();
+    if (FParentShowHint) ParentShowHintChanged();
   }
 }
 

@@ -252,6 +252,10 @@ using TDragDropEvent = TMethod<void(TObject* Sender, TObject* Source, int X, int
 using TStartDragEvent = TMethod<void(TObject* Sender, TDragObject*& DragObject)>;
 using TEndDragEvent = TMethod<void(TObject* Sender, TObject* Target, int X, int Y)>;
 
+// The control holding the mouse through SetMouseCapture, or null; null lets the mouse go.
+TControl* GetCaptureControl();
+void SetCaptureControl(TControl* Control);
+
 // The control under a screen point (a windowless child before its windowed parent), or null.
 TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled);
 // Ends the drag under way, if any, without a drop.
@@ -380,12 +384,15 @@ public:
 
   TCursor Cursor() const { return FCursor; }
   void SetCursor(TCursor Value);
+  // Hints (hints.cpp): with ShowHint the text of Hint up to a '|' shows in a hint window
+  // while the pointer rests on the control. ParentShowHint follows the parent's ShowHint;
+  // setting ShowHint clears it.
   const String& Hint() const { return FHint; }
   void SetHint(const String& Value) { FHint = Value; }
   bool ShowHint() const { return FShowHint; }
-  void SetShowHint(bool Value) { FShowHint = Value; }
+  void SetShowHint(bool Value);
   bool ParentShowHint() const { return FParentShowHint; }
-  void SetParentShowHint(bool Value) { FParentShowHint = Value; }
+  void SetParentShowHint(bool Value);
 
   // The menu that the right button and the context-menu key show (WM_CONTEXTMENU); without
   // one the message goes on to the parent.
@@ -426,6 +433,10 @@ public:
 
   virtual void Click();     // OnClick
   virtual void DblClick();  // OnDblClick
+  // Whether the control holds the mouse (a windowless one through its parent's window); set
+  // at a button's press when csCaptureMouse is in ControlStyle, let go when no button is down.
+  bool MouseCapture() const;
+  void SetMouseCapture(bool Value);
   void Changed();           // performs CM_CHANGED with the control in LParam
 
   // Palette: GetPalette gives the control's logical palette (none by default);
@@ -435,6 +446,11 @@ public:
 
   // Brings the control into view inside its parents (a page control shows its page).
   virtual void ShowControl(TControl* AControl);
+
+  // Scales the control by M/D (formscaling.cpp): its position and size (through its edges,
+  // so that controls side by side stay so) and its own font; a font taken from the parent
+  // follows the parent's. A windowed control scales its children first.
+  virtual void ChangeScale(int M, int D);
 
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
@@ -460,6 +476,13 @@ protected:
   // WM_CONTEXTMENU: shows PopupMenu at the point (at the control for the keyboard's -1, -1);
   // Result 1 when a menu was shown, otherwise the default handling (the parent's turn).
   void WMContextMenu(TMessage& Message);
+  // The mouse events (mouseevents.cpp), in the control's client coordinates.
+  virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void MouseMove(TShiftState Shift, int X, int Y);
+  // WM_MOUSEMOVE and the buttons' messages: the window's own handling first, then the capture,
+  // the clicks and the events.
+  void WMMouse(TMessage& Message);
   virtual void VisibleChanging() {}
   virtual void Resize();  // OnResize
   void RequestAlign();    // realigns the parent when this control is aligned
@@ -469,6 +492,7 @@ protected:
   void FontChanged(TObject* Sender);
   virtual void ParentFontChanged();
   virtual void ParentColorChanged();
+  void ParentShowHintChanged();  // CM_PARENTSHOWHINTCHANGED
 
   TWinControl* FParent = nullptr;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
@@ -545,11 +569,12 @@ public:
   void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
 
   TBrush* Brush() const { return FBrush; }
-  // Accepted and ignored (three-dimensional looks are the system's).
+  // Three-dimensional looks (ctl3d.cpp): without Ctl3D a control with a border has the flat
+  // single one. ParentCtl3D follows the parent's Ctl3D; setting Ctl3D clears it.
   bool Ctl3D() const { return FCtl3D; }
-  void SetCtl3D(bool Value) { FCtl3D = Value; }
+  void SetCtl3D(bool Value);
   bool ParentCtl3D() const { return FParentCtl3D; }
-  void SetParentCtl3D(bool Value) { FParentCtl3D = Value; }
+  void SetParentCtl3D(bool Value);
 
   // The input method's mode and the input method (by its description) that the control asks
   // for while it has the focus; nothing happens where no input method is present.
@@ -565,6 +590,9 @@ public:
   void UpdateControlState();
 
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  void ChangeScale(int M, int D) override;
+  // ChangeScale with the alignment held until the whole tree is scaled.
+  void ScaleBy(int M, int D);
   TRect GetClientRect() override;
   TPoint ClientOrigin() override;
   void Invalidate() override;
@@ -624,6 +652,13 @@ protected:
   }
   // A colour of the control's own (not its parent's), also on its brush.
   void SetOwnColor(TColor Value);
+  // The border of BorderStyle in Params: bsSingle is the sunken edge with Ctl3D, the flat
+  // single line without.
+  void AddBorderStyle(TCreateParams& Params, TBorderStyle Style) const;
+  // CM_CTL3DCHANGED: the children that follow take the new value, and a window's border
+  // styles are brought in line with CreateParams.
+  void Ctl3DChanged();
+  void ParentCtl3DChanged();  // CM_PARENTCTL3DCHANGED
 
   HWND FHandle = nullptr;
   WNDPROC FDefWndProc = nullptr;
@@ -646,6 +681,9 @@ private:
   friend LRESULT CALLBACK KivLayerWndProc(HWND, UINT, WPARAM, LPARAM);
   friend class TControl;
   void ReflectToChild(TMessage& Message, HWND Child);
+  // Hands a mouse message to the windowless child under the pointer (or holding the mouse);
+  // false when it is the window's own.
+  bool IsControlMouseMsg(TMessage& Message);
   void WMNCDestroy(TMessage& Message);
   void WMSetFocus(TMessage& Message);
   void WMEraseBkgnd(TMessage& Message);

@@ -44,4 +44,36 @@ bool IsDragCapture(HWND Wnd);
 // A control going away leaves the drag: as its source the drag is cancelled unheard, as its
 // target it is forgotten.
 void DragControlGone(TControl* Control);
+
+// Hints (hints.cpp). The number of controls with ShowHint: while there are none the message
+// loop's TrackHint costs one compare.
+extern int gShowHintCount;
+void HintMessage(const MSG& Msg) noexcept;
+inline void TrackHint(const MSG& Msg) {
+  if (gShowHintCount != 0) HintMessage(Msg);
+}
+// A control going away (ShowedHints: it had ShowHint) or hidden takes its hint along.
+void HintControlGone(TControl* Control, bool ShowedHints) noexcept;
+void HintControlHidden(TControl* Control) noexcept;
+// Window's capture went to NewHolder: the control that held the mouse through Window holds
+// it no more, and its press makes no click.
+void MouseCaptureChanged(TWinControl* Window, HWND NewHolder);
+// A control going away lets go of the mouse it holds and ends every watch on it.
+void MouseControlGone(TControl* Control);
+
+// Tells whether a control outlived a call into a handler: the control's destructor clears
+// every watch on it. Lives on the stack; no allocation.
+class TControlWatch {
+public:
+  explicit TControlWatch(TControl* AControl);
+  ~TControlWatch();
+  TControlWatch(const TControlWatch&) = delete;
+  TControlWatch& operator=(const TControlWatch&) = delete;
+  bool Alive() const { return FControl != nullptr; }
+
+private:
+  friend void MouseControlGone(TControl* Control);
+  TControl* FControl;
+  TControlWatch* FNext;
+};
 }  // namespace LayerDetail

@@ -119,6 +119,9 @@ KIV_BEGIN_CLASS(TPanel, TCustomPanel)
   KIV_PROP(OnEndDrag, OnEndDrag, OnEndDrag)
   KIV_PROP(OnEnter, OnEnter, OnEnter)
   KIV_PROP(OnExit, OnExit, OnExit)
+  KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
+  KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
+  KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
   KIV_PROP(OnResize, OnResize, OnResize)
   KIV_PROP(OnStartDrag, OnStartDrag, OnStartDrag)
 KIV_END_CLASS
@@ -133,7 +136,7 @@ TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
 void TCustomPanel::CreateParams(TCreateParams& Params) {
   TCustomControl::CreateParams(Params);
   Params.Style |= WS_CLIPCHILDREN;
-  if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+  AddBorderStyle(Params, FBorderStyle);
 }
 
 int TCustomPanel::BevelSize() const {

@@ -127,6 +127,7 @@ KIV_BEGIN_CLASS(TForm, TCustomForm)
   KIV_PROP(PixelsPerInch, PixelsPerInch, SetPixelsPerInch)
   KIV_PROP(PopupMenu, PopupMenu, SetPopupMenu)
   KIV_PROP(Position, Position, SetPosition)
+  KIV_PROP(Scaled, Scaled, SetScaled)
   KIV_PROP(ShowHint, ShowHint, SetShowHint)
   KIV_PROP(TextHeight, TextHeight, SetTextHeight)
   KIV_PROP(Visible, Visible, SetVisible)
@@ -171,6 +172,7 @@ void TCustomForm::Init() {
   FBrush->SetColor(FColor);
   FWidth = 320;
   FHeight = 240;
+  FPixelsPerInch = ScreenPixelsPerInch();
   FCanvas = new TControlCanvas(this);
   FIcon = new TIcon();
   if (Screen) Screen->AddForm(this);
@@ -189,9 +191,14 @@ void TCustomForm::ReadResourceStep() {
   ReadOwnResource(this, TForm::StaticClass(), TCustomForm::StaticClass());
 }
 
+void TCustomForm::Constructed() {
+  TWinControl::Constructed();
+  if (FOldCreateOrder && OnCreate) OnCreate(this);
+}
+
 void TCustomForm::AfterConstruction() {
   TWinControl::AfterConstruction();
-  if (OnCreate) OnCreate(this);
+  if (!FOldCreateOrder && OnCreate) OnCreate(this);
 }
 
 void TCustomForm::BeforeDestruction() {
@@ -548,6 +555,24 @@ void TCustomForm::CMShowingChanged(TMessage&) {
   }
 }
 
+namespace {
+
+// The sibling of Current that the arrow keys move to. They stop only where the keyboard can be
+// used: a container that is no tab stop (a group box, a panel, a picture holding controls)
+// shows no focus and acts on no key, so it is passed over.
+TWinControl* NextArrowStop(TWinControl* Current, bool Forward) {
+  TWinControl* Parent = Current->Parent();
+  TWinControl* First = nullptr;
+  for (TWinControl* C = Current;;) {
+    C = Parent->FindNextControl(C, Forward, false, true);
+    if (!C || C == Current || C == First) return nullptr;
+    if (!First) First = C;
+    if (C->TabStop() || !C->ControlStyle().Contains(csAcceptsControls)) return C;
+  }
+}
+
+}  // namespace
+
 // Tab moves between tab stops and arrows between siblings, but only when there is a control
 // to move to: on a form without focusable controls the key is not swallowed and reaches the
 // form's own window procedure. Enter and Escape go to the buttons (Broadcast).
@@ -570,8 +595,7 @@ void TCustomForm::CMDialogKey(TMessage& Message) {
       case VK_DOWN:
         if (FActiveControl && FActiveControl->Parent()) {
           bool Forward = Message.WParam == VK_RIGHT || Message.WParam == VK_DOWN;
-          TWinControl* Next =
-              FActiveControl->Parent()->FindNextControl(FActiveControl, Forward, false, true);
+          TWinControl* Next = NextArrowStop(FActiveControl, Forward);
           if (Next && Next != FActiveControl) {
             Next->SetFocus();
             Message.Result = 1;
@@ -599,6 +623,9 @@ void TCustomForm::Dispatch(TMessage& Message) {
       return;
     case CM_DIALOGCHAR:
       CMDialogChar(Message);
+      return;
+    case WM_SIZE:
+      WMSize(Message);
       return;
     case WM_CLOSE:
       Close();
@@ -659,9 +686,14 @@ void TDataModule::ReadResourceStep() {
   ReadOwnResource(this, TDataModule::StaticClass(), TDataModule::StaticClass());
 }
 
+void TDataModule::Constructed() {
+  TComponent::Constructed();
+  if (FOldCreateOrder && OnCreate) OnCreate(this);
+}
+
 void TDataModule::AfterConstruction() {
   TComponent::AfterConstruction();
-  if (OnCreate) OnCreate(this);
+  if (!FOldCreateOrder && OnCreate) OnCreate(this);
 }
 
 void TDataModule::BeforeDestruction() {
@@ -779,6 +811,7 @@ void TApplication::DispatchOne(MSG& Msg) {
     FTerminated = true;
     return;
   }
+  LayerDetail::TrackHint(Msg);
   try {
     if (!IsKeyMsg(Msg)) {
       TranslateMessage(&Msg);

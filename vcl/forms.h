@@ -89,14 +89,36 @@ public:
   void SetPosition(TPosition Value);
   TFormStyle FormStyle() const { return FFormStyle; }
   void SetFormStyle(TFormStyle Value);
-  TWindowState WindowState() const { return FWindowState; }
-  void SetWindowState(TWindowState Value) { FWindowState = Value; }
+  // The state the form is shown in. Set on a shown form it maximises, minimises or restores
+  // the window; read on one it is the window's real state (formwindowstate.cpp). A value
+  // outside the enumeration set from code changes nothing.
+  TWindowState WindowState() const;
+  void SetWindowState(TWindowState Value);
   bool KeyPreview() const { return FKeyPreview; }
   void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+
+  // Scaling (formscaling.cpp). PixelsPerInch is the resolution the form was laid out at: a
+  // resource that gives one other than the screen's (Screen->PixelsPerInch) has the form
+  // scaled by screen/design once it is read, before Loaded: its client size, the positions,
+  // sizes and fonts of its controls (controls with ParentFont follow their parent). A resource
+  // that also gives TextHeight, the height of the form font's text at design time, has the
+  // controls scaled by the text height the (scaled) font has here against that one instead, so
+  // that a changed design font is made up for too. Afterwards PixelsPerInch is the screen's
+  // and TextHeight the font's. Scaled false keeps the resource's layout as it is; so does a
+  // PixelsPerInch of 0. Set from code on a loaded form they are only stored. A PixelsPerInch
+  // other than 0 below 36, or a negative TextHeight, raises EPropertyError.
   int PixelsPerInch() const { return FPixelsPerInch; }
-  void SetPixelsPerInch(int Value) { FPixelsPerInch = Value; }
+  void SetPixelsPerInch(int Value);
   int TextHeight() const { return FTextHeight; }
-  void SetTextHeight(int Value) { FTextHeight = Value; }
+  void SetTextHeight(int Value);
+  bool Scaled() const { return FScaled; }
+  void SetScaled(bool Value) { FScaled = Value; }
+  void ChangeScale(int M, int D) override;  // the client area, not the position
+
+  // With OldCreateOrder OnCreate fires as soon as the resource is read, before the
+  // Constructed chain of the descendants (the constructor bodies); without it (the default)
+  // in AfterConstruction, once they have all run. OnDestroy fires in BeforeDestruction
+  // either way: a C++ destructor cannot call back into the class it belongs to.
   bool OldCreateOrder() const { return FOldCreateOrder; }
   void SetOldCreateOrder(bool Value) { FOldCreateOrder = Value; }
   bool Active() const { return FActive; }
@@ -135,6 +157,8 @@ public:
 
 protected:
   void ReadResourceStep() override;  // Create reads the class chain's resources
+  void Constructed() override;       // OnCreate with OldCreateOrder
+  void ResourceRead() override;      // the scaling
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void DestroyWindowHandle() override;
@@ -160,6 +184,8 @@ protected:
   bool FKeyPreview = false;
   int FPixelsPerInch = 96;
   int FTextHeight = 13;
+  bool FTextHeightRead = false;  // the resource gave TextHeight
+  bool FScaled = true;
   bool FOldCreateOrder = false;
   bool FCreatingNew = false;
   bool FModal = false;
@@ -176,6 +202,7 @@ private:
   void CMShowingChanged(TMessage& Message);
   void CMDialogKey(TMessage& Message);
   void CMDialogChar(TMessage& Message);  // mnemonics (mnemonics.cpp)
+  void WMSize(TMessage& Message);        // formwindowstate.cpp
 };
 
 // The form class that applications derive from; it publishes the form's properties.
@@ -193,7 +220,8 @@ template <class T> T* CreateNew(TComponent* AOwner, int Dummy = 0) {
 
 // ---------------------------------------------------------------------------------------------
 // A non-visual container read from its resource; listed in Screen->DataModules. Its design
-// placement (Left, Top, Width, Height) and OldCreateOrder are read and ignored.
+// placement (Left, Top, Width, Height) is read and ignored; OldCreateOrder places OnCreate as
+// on a form.
 class TDataModule : public TComponent {
   KIV_CLASS(TDataModule)
 public:
@@ -219,6 +247,7 @@ public:
 
 protected:
   void ReadResourceStep() override;
+  void Constructed() override;  // OnCreate with OldCreateOrder
 
 private:
   bool FCreatingNew = false;

@@ -2,6 +2,7 @@
 #include "menus.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <vector>
 
@@ -144,7 +145,10 @@ void TMenuItem::Clear() {
 
 void TMenuItem::SetCaption(const String& Value) {
   FCaption = Value;
-  if (FParent && FParent->FMenu) ModifyMenuA(FParent->FMenu, FCommand, MF_BYCOMMAND | MF_STRING, FCommand, Value.c_str());
+  if (FParent && FParent->FMenu) {
+    ModifyMenuA(FParent->FMenu, FCommand, MF_BYCOMMAND | MF_STRING, FCommand, Value.c_str());
+    if (FRadioItem) ApplyType();
+  }
 }
 
 // A change while the popup is shown goes to the shown menu at once.
@@ -152,6 +156,48 @@ void TMenuItem::SetChecked(bool Value) {
   FChecked = Value;
   if (FParent && FParent->FMenu)
     CheckMenuItem(FParent->FMenu, FCommand, MF_BYCOMMAND | (Value ? MF_CHECKED : MF_UNCHECKED));
+  if (Value && FRadioItem) TurnSiblingsOff();
+}
+
+void TMenuItem::SetRadioItem(bool Value) {
+  if (Value == FRadioItem) return;
+  FRadioItem = Value;
+  ApplyType();
+  if (FChecked && FRadioItem) TurnSiblingsOff();
+}
+
+void TMenuItem::SetGroupIndex(int Value) {
+  if (Value == FGroupIndex) return;
+  FGroupIndex = Value;
+  if (FChecked && FRadioItem) TurnSiblingsOff();
+}
+
+void TMenuItem::TurnSiblingsOff() {
+  if (!FParent) return;
+  for (TMenuItem* I : FParent->FItems)
+    if (I != this && I->FRadioItem && I->FGroupIndex == FGroupIndex && I->FChecked) I->SetChecked(false);
+}
+
+namespace {
+
+// The fields of the item information that every system knows (the oldest have no bitmap
+// field and refuse a larger size).
+constexpr UINT ItemInfoSize = offsetof(MENUITEMINFOA, hbmpItem);
+
+void SetItemType(HMENU Menu, UINT Item, BOOL ByPosition, const String& Caption, bool Radio) {
+  MENUITEMINFOA Info{};
+  Info.cbSize = ItemInfoSize;
+  Info.fMask = MIIM_TYPE;
+  Info.fType = MFT_STRING | (Radio ? MFT_RADIOCHECK : 0);
+  Info.dwTypeData = const_cast<char*>(Caption.c_str());
+  SetMenuItemInfoA(Menu, Item, ByPosition, &Info);
+}
+
+}  // namespace
+
+void TMenuItem::ApplyType() {
+  if (FParent && FParent->FMenu && FCaption != "-")
+    SetItemType(FParent->FMenu, FCommand, FALSE, FCaption, FRadioItem);
 }
 
 void TMenuItem::SetEnabled(bool Value) {
@@ -165,6 +211,7 @@ void TMenuItem::Click() {
 }
 
 void TMenuItem::AppendTo(HMENU Menu) {
+  UINT Position = 0;
   for (TMenuItem* I : FItems) {
     if (!I->FVisible) continue;
     UINT Flags = (I->FChecked ? MF_CHECKED : MF_UNCHECKED) | (I->FEnabled ? MF_ENABLED : MF_GRAYED);
@@ -178,6 +225,8 @@ void TMenuItem::AppendTo(HMENU Menu) {
     } else {
       AppendMenuA(Menu, Flags | MF_STRING, I->FCommand, I->FCaption.c_str());
     }
+    if (I->FRadioItem && I->FCaption != "-") SetItemType(Menu, Position, TRUE, I->FCaption, true);
+    ++Position;
   }
 }
 

@@ -20,10 +20,12 @@ public:
   void SetEnabled(bool Value);
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value) { FVisible = Value; }
+  // A radio item shows a round check mark; checking one unchecks the other radio items of its
+  // GroupIndex under the same parent item.
   bool RadioItem() const { return FRadioItem; }
-  void SetRadioItem(bool Value) { FRadioItem = Value; }
+  void SetRadioItem(bool Value);
   int GroupIndex() const { return FGroupIndex; }
-  void SetGroupIndex(int Value) { FGroupIndex = Value; }
+  void SetGroupIndex(int Value);
   UINT Command() const { return FCommand; }
 
   int Count() const { return static_cast<int>(FItems.size()); }
@@ -47,6 +49,8 @@ private:
   friend class TMenu;
   friend class TPopupMenu;
   void AppendTo(HMENU Menu);
+  void TurnSiblingsOff();
+  void ApplyType();  // the round or square mark to the shown menu
   String FCaption;
   bool FChecked = false, FEnabled = true, FVisible = true, FRadioItem = false;
   int FGroupIndex = 0;

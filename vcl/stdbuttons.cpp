@@ -10,7 +10,11 @@ using namespace LayerDetail;
 KIV_BEGIN_ABSTRACT_CLASS(TButtonControl, TWinControl)
 KIV_END_CLASS
 
-TButtonControl::TButtonControl(TComponent* AOwner) : TWinControl(AOwner) { FTabStop = true; }
+// The window class takes the mouse itself; the clicks come from its notifications.
+TButtonControl::TButtonControl(TComponent* AOwner) : TWinControl(AOwner) {
+  FTabStop = true;
+  FControlStyle = TControlStyle{csSetCaption, csDoubleClicks};
+}
 
 bool TButtonControl::GetChecked() { return false; }
 
@@ -67,6 +71,9 @@ KIV_BEGIN_CLASS(TButton, TButtonControl)
   KIV_PROP(OnKeyDown, OnKeyDown, OnKeyDown)
   KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
   KIV_PROP(OnKeyUp, OnKeyUp, OnKeyUp)
+  KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
+  KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
+  KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
   KIV_PROP(OnStartDrag, OnStartDrag, OnStartDrag)
 KIV_END_CLASS
 
@@ -192,6 +199,9 @@ KIV_BEGIN_CLASS(TCheckBox, TCustomCheckBox)
   KIV_PROP(OnKeyDown, OnKeyDown, OnKeyDown)
   KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
   KIV_PROP(OnKeyUp, OnKeyUp, OnKeyUp)
+  KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
+  KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
+  KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
   KIV_PROP(OnStartDrag, OnStartDrag, OnStartDrag)
 KIV_END_CLASS
 
@@ -274,6 +284,9 @@ KIV_BEGIN_CLASS(TRadioButton, TButtonControl)
   KIV_PROP(OnEndDrag, OnEndDrag, OnEndDrag)
   KIV_PROP(OnEnter, OnEnter, OnEnter)
   KIV_PROP(OnExit, OnExit, OnExit)
+  KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
+  KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
+  KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
   KIV_PROP(OnStartDrag, OnStartDrag, OnStartDrag)
 KIV_END_CLASS
 

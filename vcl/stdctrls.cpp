@@ -80,6 +80,9 @@ KIV_BEGIN_CLASS(TLabel, TCustomLabel)
   KIV_PROP(OnDragDrop, OnDragDrop, OnDragDrop)
   KIV_PROP(OnDragOver, OnDragOver, OnDragOver)
   KIV_PROP(OnEndDrag, OnEndDrag, OnEndDrag)
+  KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
+  KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
+  KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
   KIV_PROP(OnStartDrag, OnStartDrag, OnStartDrag)
 KIV_END_CLASS
 
@@ -267,6 +270,9 @@ KIV_BEGIN_CLASS(TEdit, TCustomEdit)
   KIV_PROP(OnKeyDown, OnKeyDown, OnKeyDown)
   KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
   KIV_PROP(OnKeyUp, OnKeyUp, OnKeyUp)
+  KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
+  KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
+  KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
   KIV_PROP(OnStartDrag, OnStartDrag, OnStartDrag)
 KIV_END_CLASS
 
@@ -274,6 +280,7 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner) {
   FWidth = 121;
   FHeight = 21;
   FTabStop = true;
+  FControlStyle.Exclude(csCaptureMouse);  // the window class takes the mouse itself
   SetOwnColor(clWindow);
 }
 
@@ -286,7 +293,7 @@ void TCustomEdit::CreateParams(TCreateParams& Params) {
   if (FOEMConvert) Params.Style |= ES_OEMCONVERT;
   if (FCharCase == ecUpperCase) Params.Style |= ES_UPPERCASE;
   if (FCharCase == ecLowerCase) Params.Style |= ES_LOWERCASE;
-  if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+  AddBorderStyle(Params, FBorderStyle);
 }
 
 void TCustomEdit::CreateWnd() {
@@ -294,6 +301,22 @@ void TCustomEdit::CreateWnd() {
   HWND H = Handle();
   if (FMaxLength > 0) SendMessageA(H, EM_LIMITTEXT, FMaxLength, 0);
   if (FPasswordChar) SendMessageA(H, EM_SETPASSWORDCHAR, static_cast<BYTE>(FPasswordChar), 0);
+  if (FStateSaved) {
+    FStateSaved = false;
+    SendMessageA(H, EM_SETSEL, FSavedSelStart, static_cast<LPARAM>(FSavedSelEnd));
+    SendMessageA(H, EM_SETMODIFY, FSavedModified, 0);
+  }
+  UpdateHeight();
+}
+
+void TCustomEdit::DestroyWnd() {
+  if (HandleAllocated()) {
+    SendMessageA(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&FSavedSelStart),
+                 reinterpret_cast<LPARAM>(&FSavedSelEnd));
+    FSavedModified = SendMessageA(Handle(), EM_GETMODIFY, 0, 0) != 0;
+    FStateSaved = true;
+  }
+  TWinControl::DestroyWnd();
 }
 
 void TCustomEdit::Change() {
@@ -301,8 +324,28 @@ void TCustomEdit::Change() {
 }
 
 void TCustomEdit::Dispatch(TMessage& Message) {
+  // The edit control keeps the border it was made with: a new one is made.
+  // The focus it gets back selects all of a one-line edit: the selection is put back after.
+  // The new window takes the height of its border (CreateWnd); without one it is set here.
+  if (Message.Msg == CM_CTL3DCHANGED && HandleAllocated() && FBorderStyle == bsSingle) {
+    DWORD Start = 0, End = 0;
+    Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&Start), reinterpret_cast<LPARAM>(&End));
+    RecreateWnd();
+    if (HandleAllocated()) Perform(EM_SETSEL, Start, static_cast<LPARAM>(End));
+    return;
+  }
+  if (Message.Msg == CM_CTL3DCHANGED) {
+    TWinControl::Dispatch(Message);
+    if (!ComponentState().Contains(csLoading)) UpdateHeight();
+    return;
+  }
   if (Message.Msg == CN_COMMAND) {
     if (HIWORD(Message.WParam) == EN_CHANGE) Change();
+    return;
+  }
+  if (Message.Msg == CM_FONTCHANGED) {
+    TWinControl::Dispatch(Message);
+    if (!ComponentState().Contains(csLoading)) UpdateHeight();
     return;
   }
   // A one-line edit entered by the keyboard (Tab, a mnemonic) has its whole text selected, so
@@ -388,7 +431,11 @@ void TCustomEdit::SetPasswordChar(char Value) {
 
 void TCustomEdit::SetCharCase(TEditCharCase Value) { SetCreationValue(FCharCase, Value); }
 
-void TCustomEdit::SetBorderStyle(TBorderStyle Value) { SetCreationValue(FBorderStyle, Value); }
+void TCustomEdit::SetBorderStyle(TBorderStyle Value) {
+  if (FBorderStyle == Value) return;
+  SetCreationValue(FBorderStyle, Value);
+  if (!ComponentState().Contains(csLoading)) UpdateHeight();
+}
 
 void TCustomEdit::SetHideSelection(bool Value) { SetCreationValue(FHideSelection, Value); }
 
@@ -506,6 +553,9 @@ KIV_BEGIN_CLASS(TMemo, TCustomMemo)
   KIV_PROP(OnKeyDown, OnKeyDown, OnKeyDown)
   KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
   KIV_PROP(OnKeyUp, OnKeyUp, OnKeyUp)
+  KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
+  KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
+  KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
   KIV_PROP(OnStartDrag, OnStartDrag, OnStartDrag)
 KIV_END_CLASS
 
@@ -578,6 +628,9 @@ KIV_BEGIN_CLASS(TGroupBox, TCustomGroupBox)
   KIV_PROP(OnEndDrag, OnEndDrag, OnEndDrag)
   KIV_PROP(OnEnter, OnEnter, OnEnter)
   KIV_PROP(OnExit, OnExit, OnExit)
+  KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
+  KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
+  KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
   KIV_PROP(OnStartDrag, OnStartDrag, OnStartDrag)
 KIV_END_CLASS
 

@@ -100,8 +100,11 @@ public:
   void SetHideSelection(bool Value);
   bool AutoSelect() const { return FAutoSelect; }
   void SetAutoSelect(bool Value) { FAutoSelect = Value; }
+  // With AutoSize (and a border) the height follows the font: the font's text height plus
+  // the border the platform gives an edit, set after loading, when the window is made and
+  // whenever the font changes (editautosize.cpp).
   bool AutoSize() const { return FAutoSize; }
-  void SetAutoSize(bool Value) { FAutoSize = Value; }
+  void SetAutoSize(bool Value);
   bool OEMConvert() const { return FOEMConvert; }
   void SetOEMConvert(bool Value);
 
@@ -109,9 +112,16 @@ public:
 
 protected:
   void CreateParams(TCreateParams& Params) override;
+  // A window made again keeps the selection and the modified flag of the one before.
   void CreateWnd() override;
+  void DestroyWnd() override;
   void Dispatch(TMessage& Message) override;
+  void Loaded() override;
   virtual void Change();  // EN_CHANGE: OnChange
+  // The font's text height plus the border: the height an auto-sized edit takes.
+  void AdjustHeight();
+  // AdjustHeight when AutoSize holds for the edit (a border), outside loading.
+  void UpdateHeight();
 
   int FMaxLength = 0;
   bool FReadOnly = false;
@@ -122,6 +132,9 @@ protected:
   bool FAutoSelect = true;
   bool FAutoSize = true;
   bool FOEMConvert = false;
+  bool FStateSaved = false;  // kept by DestroyWnd for the next window
+  DWORD FSavedSelStart = 0, FSavedSelEnd = 0;
+  bool FSavedModified = false;
 };
 
 class TEdit : public TCustomEdit {
@@ -347,17 +360,23 @@ public:
 
   TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TBorderStyle Value);
+  // Columns > 0: a multi-column list, the client width shared by that many columns (kept so
+  // on resize). TabWidth > 0: tabs expand at that distance, in the list's dialog units. A
+  // negative value counts as 0. A change of style makes the window again, keeping the items,
+  // the selection, the scroll position and the focus.
   int Columns() const { return FColumns; }
-  void SetColumns(int Value) { FColumns = Value; }
+  void SetColumns(int Value);
   bool IntegralHeight() const { return FIntegralHeight; }
-  void SetIntegralHeight(bool Value) { FIntegralHeight = Value; }
+  void SetIntegralHeight(bool Value) { SetCreationValue(FIntegralHeight, Value); }
   TListBoxStyle Style() const { return FStyle; }
   void SetStyle(TListBoxStyle Value) { SetCreationValue(FStyle, Value); }
   int TabWidth() const { return FTabWidth; }
-  void SetTabWidth(int Value) { FTabWidth = Value; }
+  void SetTabWidth(int Value);
 
 protected:
   void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
   void Dispatch(TMessage& Message) override;
   bool IsOwnerDraw() const override { return FStyle != lbStandard; }
   bool IsVariableHeight() const override { return FStyle == lbOwnerDrawVariable; }
@@ -368,6 +387,9 @@ private:
   bool FIntegralHeight = false;
   TListBoxStyle FStyle = lbStandard;
   int FTabWidth = 0;
+  int FTopIndex = 0;  // the first entry shown, kept while the window is made again
+  void ApplyColumnWidth();
+  void ApplyTabWidth();
 };
 
 class TListBox : public TCustomListBox {
@@ -383,6 +405,8 @@ public:
 
   TComboBoxStyle Style() const { return FStyle; }
   void SetStyle(TComboBoxStyle Value);
+  // The number of entries the dropped-down list shows (fewer when there are fewer; at least
+  // one); a change holds from the next drop-down.
   int DropDownCount() const { return FDropDownCount; }
   void SetDropDownCount(int Value) { FDropDownCount = Value; }
   int MaxLength() const { return FMaxLength; }
@@ -407,6 +431,7 @@ private:
   int FDropDownCount = 8;
   int FMaxLength = 0;
   int FDroppedIndex = -1;  // the choice when the list dropped down; Escape returns to it
+  void ApplyDropDownHeight();
 };
 
 class TComboBox : public TCustomComboBox {

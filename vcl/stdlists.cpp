@@ -1,4 +1,5 @@
-// Standard controls on the system's LISTBOX and COMBOBOX classes.
+// What the list and combo boxes share: window-backed Items, the entries kept while there is
+// no window, owner drawing.
 #include "stdctrls.h"
 
 #include <vector>
@@ -18,16 +19,16 @@ struct TKivListStore {
   int CurSel = -1;
 };
 
-namespace {
-
-const TCustomListControl::TListMessages ListBoxMessages = {
+const TCustomListControl::TListMessages LayerDetail::ListBoxMessages = {
     LB_ADDSTRING, LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT, LB_GETCOUNT,
     LB_GETTEXT,   LB_GETTEXTLEN,   LB_GETITEMDATA,  LB_SETITEMDATA,  LB_GETCURSEL,
     LB_SETCURSEL, LB_FINDSTRINGEXACT, static_cast<UINT>(LB_ERR)};
-const TCustomListControl::TListMessages ComboBoxMessages = {
+const TCustomListControl::TListMessages LayerDetail::ComboBoxMessages = {
     CB_ADDSTRING, CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT, CB_GETCOUNT,
     CB_GETLBTEXT, CB_GETLBTEXTLEN, CB_GETITEMDATA,  CB_SETITEMDATA,  CB_GETCURSEL,
     CB_SETCURSEL, CB_FINDSTRINGEXACT, static_cast<UINT>(CB_ERR)};
+
+namespace {
 
 // Items of a list or combo box: every operation is a message through the control's Perform.
 class TListStrings : public TStrings {
@@ -94,6 +95,8 @@ TCustomListControl::TCustomListControl(TComponent* AOwner, const TListMessages* 
   FItems = new TListStrings(this);
   FCanvas = new TControlCanvas(this);
   FTabStop = true;
+  // The window class takes the mouse itself; the clicks come from its notifications.
+  FControlStyle.Exclude(csCaptureMouse).Exclude(csClickEvents);
   SetOwnColor(clWindow);
 }
 
@@ -313,209 +316,4 @@ void TCustomListControl::DefaultHandler(TMessage& Message) {
   } else {
     TWinControl::DefaultHandler(Message);
   }
-}
-
-KIV_BEGIN_CLASS(TCustomListBox, TCustomListControl)
-KIV_END_CLASS
-
-KIV_BEGIN_CLASS(TListBox, TCustomListBox)
-  KIV_PROP(Align, Align, SetAlign)
-  KIV_PROP(BorderStyle, BorderStyle, SetBorderStyle)
-  KIV_PROP_T(Color, Color, SetColor, ColorTypeInfo())
-  KIV_PROP(Columns, Columns, SetColumns)
-  KIV_PROP(Ctl3D, Ctl3D, SetCtl3D)
-  KIV_PROP_T(DragCursor, DragCursor, SetDragCursor, CursorTypeInfo())
-  KIV_PROP(DragMode, DragMode, SetDragMode)
-  KIV_PROP(Enabled, Enabled, SetEnabled)
-  KIV_PROP(Font, Font, SetFont)
-  KIV_PROP(ImeMode, ImeMode, SetImeMode)
-  KIV_PROP(ImeName, ImeName, SetImeName)
-  KIV_PROP(IntegralHeight, IntegralHeight, SetIntegralHeight)
-  KIV_PROP(ItemHeight, ItemHeight, SetItemHeight)
-  KIV_PROP(Items, Items, SetItems)
-  KIV_PROP(ParentColor, ParentColor, SetParentColor)
-  KIV_PROP(ParentCtl3D, ParentCtl3D, SetParentCtl3D)
-  KIV_PROP(ParentFont, ParentFont, SetParentFont)
-  KIV_PROP(ParentShowHint, ParentShowHint, SetParentShowHint)
-  KIV_PROP(PopupMenu, PopupMenu, SetPopupMenu)
-  KIV_PROP(ShowHint, ShowHint, SetShowHint)
-  KIV_PROP(Sorted, Sorted, SetSorted)
-  KIV_PROP(Style, Style, SetStyle)
-  KIV_PROP(TabOrder, TabOrder, SetTabOrder)
-  KIV_PROP(TabStop, TabStop, SetTabStop)
-  KIV_PROP(TabWidth, TabWidth, SetTabWidth)
-  KIV_PROP(Visible, Visible, SetVisible)
-  KIV_PROP(OnClick, OnClick, OnClick)
-  KIV_PROP(OnDblClick, OnDblClick, OnDblClick)
-  KIV_PROP(OnDragDrop, OnDragDrop, OnDragDrop)
-  KIV_PROP(OnDragOver, OnDragOver, OnDragOver)
-  KIV_PROP(OnDrawItem, OnDrawItem, OnDrawItem)
-  KIV_PROP(OnEndDrag, OnEndDrag, OnEndDrag)
-  KIV_PROP(OnEnter, OnEnter, OnEnter)
-  KIV_PROP(OnExit, OnExit, OnExit)
-  KIV_PROP(OnKeyDown, OnKeyDown, OnKeyDown)
-  KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
-  KIV_PROP(OnKeyUp, OnKeyUp, OnKeyUp)
-  KIV_PROP(OnMeasureItem, OnMeasureItem, OnMeasureItem)
-  KIV_PROP(OnStartDrag, OnStartDrag, OnStartDrag)
-KIV_END_CLASS
-
-TCustomListBox::TCustomListBox(TComponent* AOwner) : TCustomListControl(AOwner, &ListBoxMessages) {
-  FWidth = 121;
-  FHeight = 97;
-}
-
-void TCustomListBox::CreateParams(TCreateParams& Params) {
-  TCustomListControl::CreateParams(Params);
-  CreateSubClass(Params, "LISTBOX");
-  Params.Style |= LBS_NOTIFY | LBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP;
-  if (!FIntegralHeight) Params.Style |= LBS_NOINTEGRALHEIGHT;
-  if (FSorted) Params.Style |= LBS_SORT;
-  if (FStyle == lbOwnerDrawFixed) Params.Style |= LBS_OWNERDRAWFIXED;
-  if (FStyle == lbOwnerDrawVariable) Params.Style |= LBS_OWNERDRAWVARIABLE;
-  if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
-}
-
-void TCustomListBox::SetBorderStyle(TBorderStyle Value) { SetCreationValue(FBorderStyle, Value); }
-
-void TCustomListBox::Dispatch(TMessage& Message) {
-  if (Message.Msg == CN_COMMAND) {
-    switch (HIWORD(Message.WParam)) {
-      case LBN_SELCHANGE:
-        Changed();
-        Click();
-        break;
-      case LBN_DBLCLK: DblClick(); break;
-    }
-    return;
-  }
-  if (AnswerCtlColor(this, Message)) return;
-  TCustomListControl::Dispatch(Message);
-}
-
-KIV_BEGIN_CLASS(TCustomComboBox, TCustomListControl)
-KIV_END_CLASS
-
-KIV_BEGIN_CLASS(TComboBox, TCustomComboBox)
-  KIV_PROP(Style, Style, SetStyle)
-  KIV_PROP_T(Color, Color, SetColor, ColorTypeInfo())
-  KIV_PROP(Ctl3D, Ctl3D, SetCtl3D)
-  KIV_PROP_T(DragCursor, DragCursor, SetDragCursor, CursorTypeInfo())
-  KIV_PROP(DragMode, DragMode, SetDragMode)
-  KIV_PROP(DropDownCount, DropDownCount, SetDropDownCount)
-  KIV_PROP(Enabled, Enabled, SetEnabled)
-  KIV_PROP(Font, Font, SetFont)
-  KIV_PROP(ImeMode, ImeMode, SetImeMode)
-  KIV_PROP(ImeName, ImeName, SetImeName)
-  KIV_PROP(ItemHeight, ItemHeight, SetItemHeight)
-  KIV_PROP(Items, Items, SetItems)
-  KIV_PROP(MaxLength, MaxLength, SetMaxLength)
-  KIV_PROP(ParentColor, ParentColor, SetParentColor)
-  KIV_PROP(ParentCtl3D, ParentCtl3D, SetParentCtl3D)
-  KIV_PROP(ParentFont, ParentFont, SetParentFont)
-  KIV_PROP(ParentShowHint, ParentShowHint, SetParentShowHint)
-  KIV_PROP(PopupMenu, PopupMenu, SetPopupMenu)
-  KIV_PROP(ShowHint, ShowHint, SetShowHint)
-  KIV_PROP(Sorted, Sorted, SetSorted)
-  KIV_PROP(TabOrder, TabOrder, SetTabOrder)
-  KIV_PROP(TabStop, TabStop, SetTabStop)
-  KIV_PROP(Text, Text, SetText)
-  KIV_PROP(Visible, Visible, SetVisible)
-  KIV_PROP(OnChange, OnChange, OnChange)
-  KIV_PROP(OnClick, OnClick, OnClick)
-  KIV_PROP(OnDblClick, OnDblClick, OnDblClick)
-  KIV_PROP(OnDragDrop, OnDragDrop, OnDragDrop)
-  KIV_PROP(OnDragOver, OnDragOver, OnDragOver)
-  KIV_PROP(OnDrawItem, OnDrawItem, OnDrawItem)
-  KIV_PROP(OnDropDown, OnDropDown, OnDropDown)
-  KIV_PROP(OnEndDrag, OnEndDrag, OnEndDrag)
-  KIV_PROP(OnEnter, OnEnter, OnEnter)
-  KIV_PROP(OnExit, OnExit, OnExit)
-  KIV_PROP(OnKeyDown, OnKeyDown, OnKeyDown)
-  KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
-  KIV_PROP(OnKeyUp, OnKeyUp, OnKeyUp)
-  KIV_PROP(OnMeasureItem, OnMeasureItem, OnMeasureItem)
-  KIV_PROP(OnStartDrag, OnStartDrag, OnStartDrag)
-KIV_END_CLASS
-
-TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TCustomListControl(AOwner, &ComboBoxMessages) {
-  FWidth = 145;
-  FHeight = 21;
-}
-
-void TCustomComboBox::CreateParams(TCreateParams& Params) {
-  TCustomListControl::CreateParams(Params);
-  CreateSubClass(Params, "COMBOBOX");
-  Params.Style |= WS_VSCROLL | WS_TABSTOP | CBS_AUTOHSCROLL | CBS_HASSTRINGS;
-  switch (FStyle) {
-    case csSimple: Params.Style |= CBS_SIMPLE; break;
-    case csDropDownList: Params.Style |= CBS_DROPDOWNLIST; break;
-    case csOwnerDrawFixed: Params.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED; break;
-    case csOwnerDrawVariable: Params.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE; break;
-    default: Params.Style |= CBS_DROPDOWN; break;
-  }
-  if (FSorted) Params.Style |= CBS_SORT;
-  // The window's height includes the dropped-down list.
-  if (FStyle != csSimple) Params.Height = FHeight + FItemHeight * (FDropDownCount > 0 ? FDropDownCount : 8) + 2;
-}
-
-void TCustomComboBox::CreateWnd() {
-  TCustomListControl::CreateWnd();
-  if (FMaxLength > 0) SendMessageA(Handle(), CB_LIMITTEXT, FMaxLength, 0);
-}
-
-void TCustomComboBox::SetStyle(TComboBoxStyle Value) { SetCreationValue(FStyle, Value); }
-
-void TCustomComboBox::SetMaxLength(int Value) {
-  if (Value < 0) Value = 0;
-  FMaxLength = Value;
-  if (HandleAllocated()) SendMessageA(Handle(), CB_LIMITTEXT, Value, 0);
-}
-
-void TCustomComboBox::Change() {
-  if (OnChange) OnChange(this);
-}
-
-void TCustomComboBox::DropDown() {
-  if (OnDropDown) OnDropDown(this);
-}
-
-void TCustomComboBox::Dispatch(TMessage& Message) {
-  if (Message.Msg == CM_WANTSPECIALKEY) {
-    // A dropped-down list keeps Enter (choose) and Escape (close) from the dialog's buttons.
-    Message.Result = (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE) &&
-                     HandleAllocated() && SendMessageA(Handle(), CB_GETDROPPEDSTATE, 0, 0) != 0;
-    return;
-  }
-  if (Message.Msg == WM_KEYDOWN && Message.WParam == VK_ESCAPE && HandleAllocated() &&
-      SendMessageA(Handle(), CB_GETDROPPEDSTATE, 0, 0) != 0) {
-    // Escape closes the list and takes back what the arrows chose while it was down.
-    SendMessageA(Handle(), CB_SHOWDROPDOWN, FALSE, 0);
-    if (ItemIndex() != FDroppedIndex) {
-      SetItemIndex(FDroppedIndex);
-      Perform(CN_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE), reinterpret_cast<LPARAM>(Handle()));
-    }
-    Message.Result = 0;
-    return;
-  }
-  if (Message.Msg == CN_COMMAND) {
-    switch (HIWORD(Message.WParam)) {
-      case CBN_SELCHANGE: {
-        const int I = ItemIndex();
-        if (FStyle != csDropDownList && I >= 0) SetText(Items()->Strings(I));
-        Click();
-        Change();
-        break;
-      }
-      case CBN_EDITCHANGE: Change(); break;
-      case CBN_DROPDOWN:
-        FDroppedIndex = ItemIndex();
-        DropDown();
-        break;
-    }
-    return;
-  }
-  // Reflected, or from the combo's own edit and list.
-  if (AnswerCtlColor(this, Message) || AnswerCtlColor(this, Message, 0)) return;
-  TCustomListControl::Dispatch(Message);
 }

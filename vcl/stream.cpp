@@ -748,6 +748,11 @@ void TReadContext::SetValue(TObject* Target, const TPropInfo* P, const TValue& V
 
 void TReadContext::Finish() {
   try {
+    FRoot->ResourceRead();
+  } catch (std::exception& E) {
+    throw EReadError(Format("Error reading %s: %s", FResName.c_str(), E.what()));
+  }
+  try {
     for (const TFixup& F : FFixups) {
       TComponent* C = FindNestedComponent(FRoot, F.Path);
       if (!C) Fail(F.Line, F.What, Format("Unresolved component reference '%s'", F.Path.c_str()));

@@ -71,6 +71,9 @@ void TWinControl::InsertControl(TControl* AControl) {
   if (!AControl->ComponentState().Contains(csLoading)) {
     if (AControl->FParentFont) AControl->ParentFontChanged();
     if (AControl->FParentColor) AControl->ParentColorChanged();
+    if (AControl->FParentShowHint) AControl->ParentShowHintChanged();
+    if (AControl->IsWindowed() && static_cast<TWinControl*>(AControl)->FParentCtl3D)
+      static_cast<TWinControl*>(AControl)->ParentCtl3DChanged();
   }
   if (AControl->IsWindowed())
     static_cast<TWinControl*>(AControl)->UpdateControlState();
@@ -415,19 +418,22 @@ void TWinControl::WndProc(TMessage& Message) {
       if (FControlState.Contains(csFocusing)) return;
       ResetIme();
       break;
+    case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      // A windowless child under the pointer that drags automatically takes the press.
-      TControl* C = ControlAtPos(TPoint(static_cast<short>(Message.LParamLo),
-                                        static_cast<short>(Message.LParamHi)),
-                                 false);
-      if (C && !C->IsWindowed() && C->FDragMode == dmAutomatic &&
-          !C->ComponentState().Contains(csDesigning)) {
-        C->BeginDrag(true);
-        return;
-      }
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+      // A windowless child under the pointer takes the message (and drags automatically).
+      if (IsControlMouseMsg(Message)) return;
       break;
-    }
+    case WM_CAPTURECHANGED:
+      MouseCaptureChanged(this, reinterpret_cast<HWND>(Message.LParam));
+      break;
     default:
       break;
   }
@@ -536,6 +542,16 @@ void TWinControl::Dispatch(TMessage& Message) {
       Invalidate();
       return;
     case CM_TEXTCHANGED:
+      return;
+    case CM_CTL3DCHANGED:
+      Ctl3DChanged();
+      return;
+    case CM_PARENTCTL3DCHANGED:
+      ParentCtl3DChanged();
+      return;
+    case CM_SHOWHINTCHANGED:
+      for (size_t I = 0; I < FControls.size(); ++I)
+        FControls[I]->Perform(CM_PARENTSHOWHINTCHANGED);
       return;
     case CM_CURSORCHANGED:
       if (FHandle) {
@@ -853,6 +869,7 @@ void TWinControl::FreeChildren() {
 
 void TWinControl::Loaded() {
   TControl::Loaded();
+  if (FParent && FParentCtl3D) ParentCtl3DChanged();
   if (FControlState.Contains(csAlignmentNeeded)) Realign();
   UpdateControlState();
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include "active.h"
 #include "config.h"
 #include "main.h"
@@ -100,6 +102,33 @@ INSTANTIATE_TEST_SUITE_P(Delay, ConfigDelay,
                          ::testing::Values(DelayCase{"TwoMinutes", 120, "2", "minutes"},
                                            DelayCase{"OneMinute", 60, "1", "minutes"},
                                            DelayCase{"FifteenSeconds", 15, "15", "seconds"}));
+
+// The password-delay row of the General page, in the group box's client coordinates: the edit
+// and its up-down end at the same pixels as the resource places them, and the up-down draws as
+// a stand-alone control (no style that makes it draw a border joined to the edit's).
+TEST_F(ConfigForm, PasswordDelayRowKeepsItsPixels) {
+  TConfigForm* F = Open();
+  F->PageControl->SetActivePage(F->tsGeneral);
+  F->Show();
+  KaPump(100);
+  struct Row {
+    TWinControl* Control;
+    RECT Expected;
+  };
+  const Row Rows[] = {{F->ePasswordDelay, {40, 48, 81, 69}},
+                      {F->udPasswordDelay, {81, 48, 97, 69}},
+                      {F->cbPasswordDelay, {104, 48, 169, 69}}};
+  for (const Row& R : Rows) {
+    RECT W;
+    GetWindowRect(R.Control->Handle(), &W);
+    MapWindowPoints(nullptr, F->tDismissOptions->Handle(), reinterpret_cast<POINT*>(&W), 2);
+    EXPECT_EQ(W.left, R.Expected.left) << R.Control->Name();
+    EXPECT_EQ(W.top, R.Expected.top) << R.Control->Name();
+    EXPECT_EQ(W.right, R.Expected.right) << R.Control->Name();
+    EXPECT_EQ(W.bottom, R.Expected.bottom) << R.Control->Name();
+  }
+  EXPECT_EQ(GetWindowLongA(F->udPasswordDelay->Handle(), GWL_STYLE) & (UDS_ALIGNLEFT | UDS_ALIGNRIGHT), 0);
+}
 
 void TypeInto(TWinControl* Edit, const char* Text) {
   Edit->SetFocus();

@@ -1,18 +1,23 @@
 // Every form resource of the program laid out for the fonts it is shown in: no single-line
-// caption of a label, check box, radio button or group box is wider, in the control's own
-// font on this machine, than its control, and no word-wrapped label needs more lines than
-// its height holds.
+// caption of a label, button, check box, radio button or group box is wider, in the control's
+// own font on this machine, than its control, and no word-wrapped label needs more lines than
+// its height holds. The forms follow the screen's resolution: at 96 dpi they are exactly as
+// their resources lay them out, elsewhere (a run at 120 dpi, "large fonts") scaled to it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ka_fixtures/ka_support.h"
 #include "kivlib_controls.h"
+#include "stream.h"
 
 #include "active.h"
 #include "config.h"
@@ -90,6 +95,46 @@ int WrappedHeight(TCustomLabel* L) {
   return R.bottom - R.top;
 }
 
+// The bounds a form resource gives each object, by name ("Left", "Top", "Width", "Height",
+// "ClientWidth", "ClientHeight").
+using TDesign = std::map<std::string, std::map<std::string, int>>;
+
+TDesign DesignOf(const char* Resource) {
+  TDesign D;
+  String Text;
+  if (!FindResourceText(Resource, Text)) return D;
+  std::istringstream In(Text);
+  std::vector<std::string> Open;
+  for (std::string Line; std::getline(In, Line);) {
+    const size_t First = Line.find_first_not_of(' ');
+    if (First == std::string::npos) continue;
+    Line.erase(0, First);
+    if (Line.rfind("object ", 0) == 0) {
+      Open.push_back(Line.substr(7, Line.find(':') - 7));
+    } else if (Line == "end") {
+      if (!Open.empty()) Open.pop_back();
+    } else if (!Open.empty()) {
+      const size_t Eq = Line.find(" = ");
+      if (Eq == std::string::npos) continue;
+      const std::string Prop = Line.substr(0, Eq);
+      if (Prop == "Left" || Prop == "Top" || Prop == "Width" || Prop == "Height" ||
+          Prop == "ClientWidth" || Prop == "ClientHeight")
+        D[Open.back()][Prop] = std::atoi(Line.c_str() + Eq + 3);
+    }
+  }
+  return D;
+}
+
+int TextHeightOf(TFont* Font) {
+  HDC DC = CreateCompatibleDC(nullptr);
+  HGDIOBJ Old = SelectObject(DC, Font->Handle());
+  TEXTMETRICA M{};
+  GetTextMetricsA(DC, &M);
+  SelectObject(DC, Old);
+  DeleteDC(DC);
+  return M.tmHeight;
+}
+
 class FormLayout : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -138,7 +183,7 @@ TEST_F(FormLayout, EveryCaptionFitsItsControl) {
       } else if (dynamic_cast<TCustomCheckBox*>(C) || dynamic_cast<TRadioButton*>(C) ||
                  dynamic_cast<TNotifyRadioButton*>(C)) {
         Box = true;
-      } else if (!dynamic_cast<TCustomGroupBox*>(C)) {
+      } else if (!dynamic_cast<TCustomGroupBox*>(C) && !dynamic_cast<TButton*>(C)) {
         continue;
       }
       const std::string Caption = C->Caption();
@@ -159,6 +204,74 @@ TEST_F(FormLayout, EveryCaptionFitsItsControl) {
   std::sort(All.begin(), All.end());
   std::sort(Checked.begin(), Checked.end());
   EXPECT_EQ(All, Checked);
+}
+
+// The run's resolution is the one the test run asked for, when it asked for one.
+TEST_F(FormLayout, ControlsFollowTheScreensResolution) {
+  const int PPI = Screen->PixelsPerInch();
+  if (const char* Asked = std::getenv("KIV_WINE_LOGPIXELS")) {
+    ASSERT_EQ(PPI, std::atoi(Asked));
+  }
+  HDC DC = GetDC(nullptr);
+  ASSERT_EQ(GetDeviceCaps(DC, LOGPIXELSY), PPI);
+  ReleaseDC(nullptr, DC);
+  // Scaled: within a pixel of the exact ratio; at 96 dpi exactly the resource's.
+  auto Near = [&](int Design, int Now) {
+    const double Want = Design * PPI / 96.0;
+    return PPI == 96 ? Now == Design : Now >= Want - 1 && Now <= Want + 1;
+  };
+  struct TForms {
+    const char* Resource;
+    std::function<TCustomForm*()> Make;
+  } Forms[] = {
+      {"TCONFIGFORM", [] { return Create<TConfigForm>(Application); }},
+      {"TACTIVEFORM", [] { return Create<TActiveForm>(Application); }},
+  };
+  for (const auto& F : Forms) {
+    const TDesign Design = DesignOf(F.Resource);
+    ASSERT_FALSE(Design.empty()) << F.Resource;
+    TCustomForm* Form = F.Make();
+    ASSERT_NE(Form, nullptr) << F.Resource;
+    EXPECT_EQ(Form->PixelsPerInch(), PPI);
+    const auto& Root = Design.at(Form->Name());
+    EXPECT_TRUE(Near(Root.at("ClientWidth"), Form->ClientWidth()))
+        << F.Resource << " client width " << Form->ClientWidth();
+    EXPECT_TRUE(Near(Root.at("ClientHeight"), Form->ClientHeight()))
+        << F.Resource << " client height " << Form->ClientHeight();
+    int Checked = 0;
+    for (int I = 0; I < Form->ComponentCount(); ++I) {
+      TControl* C = dynamic_cast<TControl*>(Form->Components(I));
+      // Aligned controls and pages are placed by their containers.
+      if (!C || C->Align() != alNone || dynamic_cast<TTabSheet*>(C)) continue;
+      const auto Found = Design.find(C->Name());
+      if (Found == Design.end()) continue;
+      const auto& B = Found->second;
+      const std::string What = std::string(F.Resource) + ": " + C->Name();
+      // An auto-sized label's text gives its size, and its alignment its left edge.
+      TCustomLabel* L = dynamic_cast<TCustomLabel*>(C);
+      const bool LabelSized = L && L->AutoSize();
+      if (!LabelSized) {
+        EXPECT_TRUE(Near(B.at("Left"), C->Left())) << What << " left " << C->Left();
+        EXPECT_TRUE(Near(B.at("Width"), C->Width())) << What << " width " << C->Width();
+      }
+      EXPECT_TRUE(Near(B.at("Top"), C->Top())) << What << " top " << C->Top();
+      if (TCustomEdit* E = dynamic_cast<TCustomEdit*>(C)) {
+        // An edit's height is its font's text height and its border.
+        EXPECT_EQ(E->Height(), TextHeightOf(E->Font()) + 8) << What;
+        if (PPI == 96) {
+          EXPECT_EQ(E->Height(), B.at("Height")) << What;
+        }
+      } else if (!LabelSized && !dynamic_cast<TCustomComboBox*>(C)) {
+        EXPECT_TRUE(Near(B.at("Height"), C->Height())) << What << " height " << C->Height();
+      }
+      // Own fonts and the form's alike.
+      EXPECT_EQ(C->Font()->Height(), MulDiv(-11, PPI, 96)) << What;
+      ++Checked;
+    }
+    EXPECT_GE(Checked, 8) << F.Resource;
+    TObject::Free(Form);
+    KaPump(50);
+  }
 }
 
 }  // namespace

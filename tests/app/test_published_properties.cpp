@@ -608,6 +608,8 @@ public:
       }
       default: break;
     }
+    // What the reader does once the root is read: a form scales itself there.
+    FRoot->ResourceRead();
     for (TComponent* C : Made) C->Loaded();
     for (TComponent* C : Made) C->SetComponentStateFlag(csLoading, false);
   }

@@ -360,6 +360,25 @@ inline void Click(DWORD down = MOUSEEVENTF_LEFTDOWN, DWORD up = MOUSEEVENTF_LEFT
   Input({in[0], in[1]});
 }
 
+// A turn of the wheel (one notch away from the user) where the pointer is.
+inline void Wheel() {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  in.mi.mouseData = static_cast<DWORD>(WHEEL_DELTA);
+  Input({in});
+}
+
+// A click of the first side button where the pointer is.
+inline void SideClick() {
+  INPUT in[2]{};
+  in[0].type = in[1].type = INPUT_MOUSE;
+  in[0].mi.dwFlags = MOUSEEVENTF_XDOWN;
+  in[1].mi.dwFlags = MOUSEEVENTF_XUP;
+  in[0].mi.mouseData = in[1].mi.mouseData = XBUTTON1;
+  Input({in[0], in[1]});
+}
+
 inline void ClickAt(int x, int y, DWORD down = MOUSEEVENTF_LEFTDOWN,
                     DWORD up = MOUSEEVENTF_LEFTUP) {
   SetCursorPos(x, y);

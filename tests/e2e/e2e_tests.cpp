@@ -142,6 +142,8 @@ TEST_F(FullScreen, InputEndsTheRunWithinASecond) {
       {"move beyond the threshold", [] { MoveMouseTo(kStartX + 250, kStartY); }},
       {"click", [] { Click(); }},
       {"key", [] { PressKey('A'); }},
+      {"wheel", [] { Wheel(); }},
+      {"side button", [] { SideClick(); }},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -153,6 +155,52 @@ TEST_F(FullScreen, InputEndsTheRunWithinASecond) {
     Saver.Kill();
     WaitFor([] { return false; }, 300);
   }
+}
+
+// On the 9x family, past the password delay with a password in use, the wheel and a side
+// button ask for the password like any button: once for one turn or one click. The stand-in
+// beside the saver refuses every password, so the run goes on.
+TEST_F(FullScreen, WheelAndSideButtonAskOnceOn9xPastTheDelay) {
+  const std::string Dir = TempName("wheel");
+  CreateDirectoryA(Dir.c_str(), nullptr);
+  const std::string Program = Dir + "\\Pelms.scr", Log = Dir + "\\stub.log";
+  ASSERT_TRUE(CopyFileA(SaverPath().c_str(), Program.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(ToolPath("PASSWORD.CPL").c_str(), (Dir + "\\PASSWORD.CPL").c_str(), FALSE));
+  ASSERT_TRUE(WriteText(kAppDefaults, "Version", "win98"));
+  ASSERT_TRUE(WriteDWord(kDesktopKey, "ScreenSaveUsePassword", 1));
+  ASSERT_TRUE(WriteDWord(kSaverKey, "Password Delay", 0));
+  SetEnvironmentVariableA("KIV_STUB_LOG", Log.c_str());
+  SetEnvironmentVariableA("KIV_STUB_VERIFY", "0");
+  const auto Asked = [&] { return CountLines(Log, "PASSWORD.CPL VerifyScreenSavePwd"); };
+  struct {
+    const char* What;
+    void (*Act)();
+  } Cases[] = {{"wheel", Wheel}, {"side button", SideClick}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    DeleteFileA(Log.c_str());
+    SetCursorPos(kStartX, kStartY);
+    MoveMouseTo(kStartX, kStartY);
+    ASSERT_TRUE(Saver.Start("\"" + Program + "\" /s"));
+    ASSERT_NE(FullScreenWindowOf(Saver), nullptr) << "no full-screen window";
+    Sleep(700);
+    SwallowFirstMove();
+    C.Act();
+    EXPECT_TRUE(WaitFor([&] { return Asked() >= 1; }, 3000)) << "no password asked";
+    Sleep(1000);
+    EXPECT_EQ(Asked(), 1) << "asked more than once";
+    EXPECT_FALSE(Saver.Ended(0)) << "ended although the password was refused";
+    Saver.Kill();
+  }
+  SetEnvironmentVariableA("KIV_STUB_LOG", nullptr);
+  SetEnvironmentVariableA("KIV_STUB_VERIFY", nullptr);
+  WriteDWord(kDesktopKey, "ScreenSaveUsePassword", 0);
+  WriteDWord(kSaverKey, "Password Delay", 30);
+  RegDeleteKeyA(HKEY_CURRENT_USER, kAppDefaults);
+  DeleteFileA(Log.c_str());
+  DeleteFileA(Program.c_str());
+  DeleteFileA((Dir + "\\PASSWORD.CPL").c_str());
+  RemoveDirectoryA(Dir.c_str());
 }
 
 TEST_F(FullScreen, MovesWithinTheThresholdDoNotEndTheRun) {

@@ -51,10 +51,25 @@ TEST_F(OptionsDialog, OpensOnOptionsWithTheDefaultsAndALivePreview) {
   ASSERT_EQ(Proxies.size(), 1u);
   HWND Form = GetWindow(Proxies[0], GW_CHILD);
   ASSERT_NE(Form, nullptr);
-  RECT R;
+  // It fills the preview control, whatever the screen's resolution makes of the monitor.
+  RECT R, Host;
   GetClientRect(Form, &R);
-  EXPECT_EQ(R.right, 153);
-  EXPECT_EQ(R.bottom, 113);
+  GetClientRect(GetParent(Proxies[0]), &Host);
+  EXPECT_EQ(R.right, Host.right);
+  EXPECT_EQ(R.bottom, Host.bottom);
+  HDC Screen = GetDC(nullptr);
+  const int PPI = GetDeviceCaps(Screen, LOGPIXELSY);
+  ReleaseDC(nullptr, Screen);
+  if (const char* Asked = getenv("KIV_WINE_LOGPIXELS")) {
+    EXPECT_EQ(PPI, atoi(Asked));
+  }
+  if (PPI == 96) {
+    EXPECT_EQ(R.right, 153);
+    EXPECT_EQ(R.bottom, 113);
+  } else {
+    EXPECT_GT(R.right, 153);
+    EXPECT_GT(R.bottom, 113);
+  }
 
   // The General page: the two check boxes, "Erase background" ticked.
   RECT Tab;

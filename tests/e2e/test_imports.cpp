@@ -69,13 +69,13 @@ const struct {
      "GetPropA "
      "GetSysColor GetSystemMenu GetSystemMetrics GetWindow GetWindowLongA GetWindowRect "
      "GetWindowTextA GetWindowTextLengthA GetWindowThreadProcessId InflateRect InSendMessage "
-     "InvalidateRect IsChild IsIconic IsWindow IsWindowEnabled IsWindowVisible KillTimer "
+     "InvalidateRect IsChild IsIconic IsWindow IsWindowEnabled IsWindowVisible IsZoomed KillTimer "
      "LoadCursorA LoadIconA LoadImageA MapWindowPoints MessageBoxA ModifyMenuA OffsetRect "
      "PeekMessageA PostMessageA PostQuitMessage PostThreadMessageA RegisterClassA "
      "RegisterClassExA "
      "RegisterWindowMessageA ReleaseCapture ReleaseDC RemovePropA ScreenToClient "
      "SendMessageA SetActiveWindow SetCapture SetCursor SetCursorPos SetDlgItemTextA "
-     "SetFocus SetForegroundWindow SetPropA SetTimer SetWindowLongA SetWindowPos "
+     "SetFocus SetForegroundWindow SetMenuItemInfoA SetPropA SetTimer SetWindowLongA SetWindowPos "
      "SetWindowTextA ShowWindow SystemParametersInfoA TrackPopupMenu TranslateMessage "
      "UnregisterClassA UpdateWindow WaitForInputIdle WaitMessage WindowFromPoint"},
     {"msvcrt.dll",

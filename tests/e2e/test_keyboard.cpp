@@ -467,4 +467,67 @@ TEST_F(OptionsKeys, TabIntoTheWaitEditSelectsItsTextAClickDoesNot) {
   WriteDWord(kSaverKey, "Password Delay", 30);
 }
 
+// The arrow keys on the General page move among the controls that show the focus: the monitor
+// picture around the corners and the group box of the dismissing options are passed over.
+TEST_F(OptionsKeys, ArrowsOnTheGeneralPageStopOnlyWhereTheFocusShows) {
+  Open();
+  HWND Ok = Child(Dialog, "TButton", "OK");
+  ASSERT_TRUE(WaitFor([&] { return FocusOf(Dialog) == Ok; }, 2000)) << "the first control";
+  PressKey(VK_TAB, {VK_CONTROL});
+  ASSERT_TRUE(WaitFor([&] { return Page() == 0; }, 2000)) << "Ctrl+Tab: the General page";
+  HWND Disable = DisableBox();
+  ASSERT_NE(Disable, nullptr);
+  for (int I = 0; I < 3; ++I) PressKey(VK_TAB);  // Cancel, the pages, the page's first control
+  ASSERT_TRUE(WaitFor([&] { return FocusOf(Dialog) == Disable; }, 2000));
+  for (WORD Key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_UP, VK_UP, VK_UP}) {
+    SCOPED_TRACE(Key == VK_DOWN ? "Down" : "Up");
+    HWND Was = FocusOf(Dialog);
+    PressKey(Key);
+    ASSERT_TRUE(WaitFor([&] { return FocusOf(Dialog) != Was; }, 2000)) << "the focus stays";
+    HWND Now = FocusOf(Dialog);
+    ASSERT_EQ(ClassOf(Now), "TKivCheckBox")
+        << "the focus is on " << ClassOf(Now) << " '" << TextOf(Now) << "'";
+  }
+  // The focused check box takes the key.
+  HWND Focused = FocusOf(Dialog);
+  const LRESULT Was = SendMessageA(Focused, BM_GETCHECK, 0, 0);
+  PressKey(VK_SPACE);
+  EXPECT_TRUE(WaitFor([&] { return SendMessageA(Focused, BM_GETCHECK, 0, 0) != Was; }, 2000));
+  PressKey(VK_ESCAPE);
+  EXPECT_TRUE(Saver.Ended(5000));
+}
+
+// "&Mouse sensitivity" and "&Wait" stand for the controls beside them: Alt and the letter move
+// the focus there, and the Wait edit has its whole text selected, as Tab gives it.
+TEST_F(OptionsKeys, LabelMnemonicsFocusTheControlsTheyName) {
+  WriteDWord(kSaverKey, "Password Delay", 30);
+  WriteDWord(kSaverKey, "Password Delay Index", 0);
+  Open();
+  HWND Ok = Child(Dialog, "TButton", "OK");
+  ASSERT_TRUE(WaitFor([&] { return FocusOf(Dialog) == Ok; }, 2000)) << "the first control";
+  PressKey(VK_TAB, {VK_CONTROL});
+  ASSERT_TRUE(WaitFor([&] { return Page() == 0; }, 2000)) << "Ctrl+Tab: the General page";
+  ASSERT_NE(DisableBox(), nullptr);
+  std::vector<HWND> Combos = Children(Dialog, "TKivComboBox");
+  std::vector<HWND> Edits = Children(Dialog, "TKivEdit");
+  ASSERT_EQ(Combos.size(), 2u);
+  ASSERT_EQ(Edits.size(), 1u);
+  HWND Mouse = Combos[0], Wait = Edits[0];
+  ASSERT_TRUE(WaitFor([&] { return EditText(Wait) == "30"; }, 2000)) << EditText(Wait);
+
+  PressKey('M', {VK_MENU});
+  EXPECT_TRUE(WaitFor([&] {
+    HWND F = FocusOf(Dialog);
+    return F == Mouse || IsChild(Mouse, F);
+  }, 2000)) << "Alt+M: the focus is on " << ClassOf(FocusOf(Dialog));
+  PressKey('W', {VK_MENU});
+  EXPECT_TRUE(WaitFor([&] { return FocusOf(Dialog) == Wait; }, 2000))
+      << "Alt+W: the focus is on " << ClassOf(FocusOf(Dialog));
+  EXPECT_TRUE(WaitFor([&] { return Selection(Wait) == std::make_pair<DWORD, DWORD>(0, 2); }, 1000))
+      << "the whole text selected: " << Selection(Wait).first << "-" << Selection(Wait).second;
+  EXPECT_FALSE(Saver.Ended(0)) << "a mnemonic ended the dialog";
+  PressKey(VK_ESCAPE);
+  EXPECT_TRUE(Saver.Ended(5000));
+}
+
 }  // namespace

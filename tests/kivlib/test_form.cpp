@@ -291,6 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Full mouse down: closing..."},
         InputCase{"Middle", [] { KaClick(MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP); },
                   "Full mouse down: closing..."},
+        InputCase{"SideButton", KaSideClick, "Full mouse down: closing..."},
+        InputCase{"Wheel", KaWheel, "Full mouse down: closing..."},
         InputCase{"RightWithoutPanel",
                   [] { KaClick(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP); },
                   "Full right mouse: closing..."},
@@ -540,6 +542,7 @@ TEST_F(Form9xChild, Scenario) {
 struct ChildCase {
   const char* Name;
   bool OnButton;
+  void (*Press)();
 };
 void PrintTo(const ChildCase& C, std::ostream* Os) { *Os << C.Name; }
 
@@ -572,12 +575,16 @@ TEST_P(FullChildren, ClickClosesLikeTheForm) {
   const int X = GetParam().OnButton ? (R.left + R.right) / 2 : R.right - 10;
   ASSERT_TRUE(KaMoveTo(X, R.bottom - 10));
   KaPump(50);
-  KaClick(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+  GetParam().Press();
   ExpectClosed();
 }
 
+void LeftClick() { KaClick(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP); }
+
 INSTANTIATE_TEST_SUITE_P(Children, FullChildren,
-                         ::testing::Values(ChildCase{"Panel", false}, ChildCase{"Button", true}));
+                         ::testing::Values(ChildCase{"Panel", false, LeftClick},
+                                           ChildCase{"Button", true, LeftClick},
+                                           ChildCase{"SideButtonOnButton", true, KaSideClick}));
 
 TEST_F(FullRun, DestroyedChildGetsItsProcedureBack) {
   Start([](TKaFullForm* Form) {

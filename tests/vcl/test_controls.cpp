@@ -350,6 +350,37 @@ TEST(DialogKeys, TabMovesBetweenTabStopsAndIsSwallowed) {
   A->Hook = nullptr;
 }
 
+// The arrow keys move among the controls that take the keyboard: a container that is no tab
+// stop (a group box, a panel) is passed over; one that is a tab stop is a stop like any control.
+TEST(DialogKeys, ArrowsPassOverContainersThatAreNoTabStop) {
+  TOwned<THookForm> F(NewForm());
+  TStdChild* A = new TStdChild(F.P, "BUTTON");
+  A->SetParent(F.P);
+  TBox* Group = new TBox(F.P);
+  Group->SetParent(F.P);
+  TStdChild* B = new TStdChild(F.P, "BUTTON");
+  B->SetParent(F.P);
+  TBox* Pane = new TBox(F.P);
+  Pane->SetTabStop(true);
+  Pane->SetParent(F.P);
+  F->Show();
+  SetForegroundWindow(F->Handle());
+  A->SetFocus();
+  PumpFor(10);
+  ASSERT_EQ(GetFocus(), A->Handle());
+  const struct {
+    WPARAM Key;
+    TWinControl* Then;
+  } Steps[] = {{VK_DOWN, B}, {VK_RIGHT, Pane}, {VK_DOWN, A}, {VK_UP, Pane}, {VK_LEFT, B},
+               {VK_UP, A}};
+  for (const auto& S : Steps) {
+    PostMessageA(GetFocus(), WM_KEYDOWN, S.Key, 1);
+    PumpFor(10);
+    EXPECT_EQ(GetFocus(), S.Then->Handle()) << "key " << S.Key;
+    if (GetFocus() == Group->Handle()) break;
+  }
+}
+
 TEST(DialogKeys, EnterIsOfferedToTheControlsThroughCmDialogKey) {
   TOwned<THookForm> F(NewForm());
   TStdChild* Ok = new TStdChild(F.P, "BUTTON");

@@ -38,7 +38,15 @@ struct THandler {
       case dAbort: Abort();
     }
   }
+  void Mouse(TObject* Sender, TMouseButton, TShiftState, int, int) { Notify(Sender); }
+  void MouseMove(TObject* Sender, TShiftState, int, int) { Notify(Sender); }
+  void Changing(TObject* Sender, bool&) { Notify(Sender); }
 };
+
+TNotifyEvent NotifyOf(THandler* H) { return TNotifyEvent::Bind<&THandler::Notify>(H); }
+TMouseEvent MouseOf(THandler* H) { return TMouseEvent::Bind<&THandler::Mouse>(H); }
+TMouseMoveEvent MouseMoveOf(THandler* H) { return TMouseMoveEvent::Bind<&THandler::MouseMove>(H); }
+TTabChangingEvent ChangingOf(THandler* H) { return TTabChangingEvent::Bind<&THandler::Changing>(H); }
 
 void Press(WORD Vk) {
   SendKey(Vk);
@@ -50,7 +58,8 @@ void ClickAt(TPoint P) {
   Button(MOUSEEVENTF_LEFTUP);
 }
 
-void FocusOn(TWinControl* C) {
+void FocusOn(TControl* Control) {
+  TWinControl* C = static_cast<TWinControl*>(Control);
   C->SetFocus();
   ASSERT_TRUE(PumpUntil([&] { return GetFocus() == C->Handle(); }));
 }
@@ -58,19 +67,27 @@ void FocusOn(TWinControl* C) {
 // The control of a case, its event, and the input that fires the event.
 struct TSource {
   const char* Name;
-  std::function<TWinControl*(TInputTestForm*)> Control;
-  std::function<void(TWinControl*, TNotifyEvent)> Bind;
-  std::function<void(TWinControl*)> Input;
+  std::function<TControl*(TInputTestForm*)> Control;
+  std::function<void(TControl*, THandler*)> Bind;
+  std::function<void(TControl*)> Input;
 };
 
-void ClickOn(TWinControl* C) { ClickAt(CentreOf(C)); }
-void SpaceOn(TWinControl* C) {
+void ClickOn(TControl* C) { ClickAt(CentreOf(C)); }
+void DoubleClickOn(TControl* C) {
+  MoveTo(CentreOf(C));
+  for (int I = 0; I < 2; ++I) {
+    Button(MOUSEEVENTF_LEFTDOWN);
+    Button(MOUSEEVENTF_LEFTUP);
+  }
+}
+void MoveOnto(TControl* C) { MoveTo(CentreOf(C)); }
+void SpaceOn(TControl* C) {
   FocusOn(C);
   Press(VK_SPACE);
 }
 
 // The form's page control with two pages.
-TWinControl* WithPages(TInputTestForm* F) {
+TControl* WithPages(TInputTestForm* F) {
   for (const char* Caption : {"One", "Two"}) {
     TTabSheet* Page = new TTabSheet(F);
     Page->SetCaption(Caption);
@@ -81,16 +98,16 @@ TWinControl* WithPages(TInputTestForm* F) {
 
 const TSource SourceTable[] = {
     {"button by the mouse", [](TInputTestForm* F) { return F->Button1; },
-     [](TWinControl* C, TNotifyEvent E) { static_cast<TButton*>(C)->OnClick = E; }, ClickOn},
+     [](TControl* C, THandler* H) { static_cast<TButton*>(C)->OnClick = NotifyOf(H); }, ClickOn},
     {"button by Space", [](TInputTestForm* F) { return F->Button1; },
-     [](TWinControl* C, TNotifyEvent E) { static_cast<TButton*>(C)->OnClick = E; }, SpaceOn},
+     [](TControl* C, THandler* H) { static_cast<TButton*>(C)->OnClick = NotifyOf(H); }, SpaceOn},
     {"default button by Enter",
      [](TInputTestForm* F) {
        F->Button1->SetDefault(true);
        return F->Button1;
      },
-     [](TWinControl* C, TNotifyEvent E) { static_cast<TButton*>(C)->OnClick = E; },
-     [](TWinControl*) {
+     [](TControl* C, THandler* H) { static_cast<TButton*>(C)->OnClick = NotifyOf(H); },
+     [](TControl*) {
        Press(VK_RETURN);
      }},
     {"button by its mnemonic",
@@ -98,21 +115,21 @@ const TSource SourceTable[] = {
        F->Button1->SetCaption("&Go");
        return F->Button1;
      },
-     [](TWinControl* C, TNotifyEvent E) { static_cast<TButton*>(C)->OnClick = E; },
-     [](TWinControl*) {
+     [](TControl* C, THandler* H) { static_cast<TButton*>(C)->OnClick = NotifyOf(H); },
+     [](TControl*) {
        SendKey(VK_MENU, false);
        Press('G');
        KeyUp(VK_MENU);
      }},
     {"check box by the mouse", [](TInputTestForm* F) { return F->CheckBox1; },
-     [](TWinControl* C, TNotifyEvent E) { static_cast<TCheckBox*>(C)->OnClick = E; }, ClickOn},
+     [](TControl* C, THandler* H) { static_cast<TCheckBox*>(C)->OnClick = NotifyOf(H); }, ClickOn},
     {"check box by Space", [](TInputTestForm* F) { return F->CheckBox1; },
-     [](TWinControl* C, TNotifyEvent E) { static_cast<TCheckBox*>(C)->OnClick = E; }, SpaceOn},
+     [](TControl* C, THandler* H) { static_cast<TCheckBox*>(C)->OnClick = NotifyOf(H); }, SpaceOn},
     {"radio button by the mouse", [](TInputTestForm* F) { return F->RadioButton1; },
-     [](TWinControl* C, TNotifyEvent E) { static_cast<TRadioButton*>(C)->OnClick = E; }, ClickOn},
+     [](TControl* C, THandler* H) { static_cast<TRadioButton*>(C)->OnClick = NotifyOf(H); }, ClickOn},
     {"edit changed by a key", [](TInputTestForm* F) { return F->Edit1; },
-     [](TWinControl* C, TNotifyEvent E) { static_cast<TEdit*>(C)->OnChange = E; },
-     [](TWinControl* C) {
+     [](TControl* C, THandler* H) { static_cast<TEdit*>(C)->OnChange = NotifyOf(H); },
+     [](TControl* C) {
        FocusOn(C);
        Press('A');
      }},
@@ -121,30 +138,73 @@ const TSource SourceTable[] = {
        F->ListBox1->SetDragMode(dmManual);
        return F->ListBox1;
      },
-     [](TWinControl* C, TNotifyEvent E) { static_cast<TListBox*>(C)->OnClick = E; },
-     [](TWinControl* C) { ClickAt(C->ClientToScreen(TPoint(20, 5))); }},
+     [](TControl* C, THandler* H) { static_cast<TListBox*>(C)->OnClick = NotifyOf(H); },
+     [](TControl* C) { ClickAt(C->ClientToScreen(TPoint(20, 5))); }},
     {"combo box changed by a key", [](TInputTestForm* F) { return F->ComboBox1; },
-     [](TWinControl* C, TNotifyEvent E) { static_cast<TComboBox*>(C)->OnChange = E; },
-     [](TWinControl* C) {
+     [](TControl* C, THandler* H) { static_cast<TComboBox*>(C)->OnChange = NotifyOf(H); },
+     [](TControl* C) {
        FocusOn(C);
        Press(VK_DOWN);
      }},
     {"page control turned by Ctrl+Tab", WithPages,
-     [](TWinControl* C, TNotifyEvent E) { static_cast<TPageControl*>(C)->OnChange = E; },
-     [](TWinControl* C) {
+     [](TControl* C, THandler* H) { static_cast<TPageControl*>(C)->OnChange = NotifyOf(H); },
+     [](TControl* C) {
        FocusOn(C);
        SendKey(VK_CONTROL, false);
        Press(VK_TAB);
        KeyUp(VK_CONTROL);
      }},
     {"page control's tab clicked", WithPages,
-     [](TWinControl* C, TNotifyEvent E) { static_cast<TPageControl*>(C)->OnChange = E; },
-     [](TWinControl* C) { ClickAt(C->ClientToScreen(TPoint(60, 10))); }},
+     [](TControl* C, THandler* H) { static_cast<TPageControl*>(C)->OnChange = NotifyOf(H); },
+     [](TControl* C) { ClickAt(C->ClientToScreen(TPoint(60, 10))); }},
     {"track bar moved by a key", [](TInputTestForm* F) { return F->TrackBar1; },
-     [](TWinControl* C, TNotifyEvent E) { static_cast<TTrackBar*>(C)->OnChange = E; },
-     [](TWinControl* C) {
+     [](TControl* C, THandler* H) { static_cast<TTrackBar*>(C)->OnChange = NotifyOf(H); },
+     [](TControl* C) {
        FocusOn(C);
        Press(VK_RIGHT);
+     }},
+    // The mouse's own events, on a windowed control, a windowless one and an edit.
+    {"panel's OnMouseDown", [](TInputTestForm* F) { return F->Panel1; },
+     [](TControl* C, THandler* H) { C->OnMouseDown = MouseOf(H); }, ClickOn},
+    {"panel's OnMouseUp", [](TInputTestForm* F) { return F->Panel1; },
+     [](TControl* C, THandler* H) { C->OnMouseUp = MouseOf(H); }, ClickOn},
+    {"panel's OnMouseMove", [](TInputTestForm* F) { return F->Panel1; },
+     [](TControl* C, THandler* H) { C->OnMouseMove = MouseMoveOf(H); }, MoveOnto},
+    {"panel clicked", [](TInputTestForm* F) { return F->Panel1; },
+     [](TControl* C, THandler* H) { C->OnClick = NotifyOf(H); }, ClickOn},
+    {"panel double-clicked", [](TInputTestForm* F) { return F->Panel1; },
+     [](TControl* C, THandler* H) { C->OnDblClick = NotifyOf(H); }, DoubleClickOn},
+    {"label's OnMouseDown", [](TInputTestForm* F) { return F->Label1; },
+     [](TControl* C, THandler* H) { C->OnMouseDown = MouseOf(H); }, ClickOn},
+    {"label's OnMouseUp", [](TInputTestForm* F) { return F->Label1; },
+     [](TControl* C, THandler* H) { C->OnMouseUp = MouseOf(H); }, ClickOn},
+    {"label's OnMouseMove", [](TInputTestForm* F) { return F->Label1; },
+     [](TControl* C, THandler* H) { C->OnMouseMove = MouseMoveOf(H); }, MoveOnto},
+    {"label clicked", [](TInputTestForm* F) { return F->Label1; },
+     [](TControl* C, THandler* H) { C->OnClick = NotifyOf(H); }, ClickOn},
+    {"label double-clicked", [](TInputTestForm* F) { return F->Label1; },
+     [](TControl* C, THandler* H) { C->OnDblClick = NotifyOf(H); }, DoubleClickOn},
+    {"edit's OnMouseDown", [](TInputTestForm* F) { return F->Edit1; },
+     [](TControl* C, THandler* H) { C->OnMouseDown = MouseOf(H); }, ClickOn},
+    {"edit clicked", [](TInputTestForm* F) { return F->Edit1; },
+     [](TControl* C, THandler* H) { C->OnClick = NotifyOf(H); }, ClickOn},
+    {"button's OnMouseUp", [](TInputTestForm* F) { return F->Button1; },
+     [](TControl* C, THandler* H) { C->OnMouseUp = MouseOf(H); }, ClickOn},
+    // Changes a handler may refuse.
+    {"up-down's arrow clicked",
+     [](TInputTestForm* F) { return F->UpDown1; },
+     [](TControl* C, THandler* H) { static_cast<TUpDown*>(C)->OnChanging = ChangingOf(H); },
+     [](TControl* C) { ClickAt(C->ClientToScreen(TPoint(C->Width() / 2, 4))); }},
+    {"page control's tab clicked, asked first", WithPages,
+     [](TControl* C, THandler* H) { static_cast<TPageControl*>(C)->OnChanging = ChangingOf(H); },
+     [](TControl* C) { ClickAt(C->ClientToScreen(TPoint(60, 10))); }},
+    {"page control turned by Ctrl+Tab, asked first", WithPages,
+     [](TControl* C, THandler* H) { static_cast<TPageControl*>(C)->OnChanging = ChangingOf(H); },
+     [](TControl* C) {
+       FocusOn(C);
+       SendKey(VK_CONTROL, false);
+       Press(VK_TAB);
+       KeyUp(VK_CONTROL);
      }},
 };
 
@@ -158,11 +218,11 @@ TEST_F(InputForm, AHandlerMayFreeItsControlReleaseItsFormOrRaise) {
       SCOPED_TRACE(std::string(S.Name) + ", the handler " + DoingNames[Doing]);
       TObject::Free(Form);
       Form = Create<TInputTestForm>(nullptr);
-      TWinControl* Control = S.Control(Form);
+      TControl* Control = S.Control(Form);
       ShowInFront();
       TErrors Errors;
       THandler Handler{Form, Doing};
-      S.Bind(Control, TNotifyEvent::Bind<&THandler::Notify>(&Handler));
+      S.Bind(Control, &Handler);
       const int Written = freedmem::WritesAfterFree();
       TInputTestForm* Released = Form;
       S.Input(Control);

@@ -63,22 +63,23 @@ TEST(PopupMenuLink, FreeingTheMenuClearsTheReferenceAcrossOwners) {
 TEST(PublishedProperties, TheLayersControlsPublishWhatThePlatformPublishes) {
   struct Case {
     const TMetaClass* Class;
-    bool Drag, Ime, OwnerDraw, Popup;
+    bool Drag, Ime, OwnerDraw, Popup, Mouse, DblClick;
   };
   const Case Cases[] = {
-      {TEdit::StaticClass(), true, true, false, true},
-      {TMemo::StaticClass(), true, true, false, true},
-      {TListBox::StaticClass(), true, true, true, true},
-      {TComboBox::StaticClass(), true, true, true, true},
-      {TButton::StaticClass(), true, false, false, true},
-      {TCheckBox::StaticClass(), true, false, false, true},
-      {TRadioButton::StaticClass(), true, false, false, true},
-      {TLabel::StaticClass(), true, false, false, true},
-      {TGroupBox::StaticClass(), true, false, false, true},
-      {TPanel::StaticClass(), true, false, false, true},
-      {TTrackBar::StaticClass(), true, false, false, true},
-      {TPageControl::StaticClass(), true, false, false, true},
-      {TUpDown::StaticClass(), false, false, false, true},
+      {TEdit::StaticClass(), true, true, false, true, true, true},
+      {TMemo::StaticClass(), true, true, false, true, true, true},
+      {TListBox::StaticClass(), true, true, true, true, true, true},
+      {TComboBox::StaticClass(), true, true, true, true, false, true},
+      {TButton::StaticClass(), true, false, false, true, true, false},
+      {TCheckBox::StaticClass(), true, false, false, true, true, false},
+      {TRadioButton::StaticClass(), true, false, false, true, true, true},
+      {TLabel::StaticClass(), true, false, false, true, true, true},
+      {TGroupBox::StaticClass(), true, false, false, true, true, true},
+      {TPanel::StaticClass(), true, false, false, true, true, true},
+      {TTrackBar::StaticClass(), true, false, false, true, false, false},
+      {TPageControl::StaticClass(), true, false, false, true, true, false},
+      {TTabSheet::StaticClass(), false, false, false, false, true, false},
+      {TUpDown::StaticClass(), false, false, false, true, true, false},
   };
   const char* DragProps[] = {"DragCursor", "DragMode", "OnDragDrop", "OnDragOver", "OnEndDrag",
                              "OnStartDrag"};
@@ -90,5 +91,8 @@ TEST(PublishedProperties, TheLayersControlsPublishWhatThePlatformPublishes) {
     EXPECT_EQ(GetPropInfo(C.Class, "OnDrawItem") != nullptr, C.OwnerDraw);
     EXPECT_EQ(GetPropInfo(C.Class, "OnMeasureItem") != nullptr, C.OwnerDraw);
     EXPECT_EQ(GetPropInfo(C.Class, "PopupMenu") != nullptr, C.Popup);
+    for (const char* P : {"OnMouseDown", "OnMouseMove", "OnMouseUp"})
+      EXPECT_EQ(GetPropInfo(C.Class, P) != nullptr, C.Mouse) << P;
+    EXPECT_EQ(GetPropInfo(C.Class, "OnDblClick") != nullptr, C.DblClick);
   }
 }

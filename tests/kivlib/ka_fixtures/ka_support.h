@@ -143,6 +143,23 @@ inline void KaClick(DWORD DownFlag, DWORD UpFlag) {
   SendInput(2, In, sizeof(INPUT));
 }
 
+// A click of the first side button, or one notch of the wheel, at the cursor.
+inline void KaSideClick() {
+  INPUT In[2]{};
+  In[0].type = In[1].type = INPUT_MOUSE;
+  In[0].mi.dwFlags = MOUSEEVENTF_XDOWN;
+  In[1].mi.dwFlags = MOUSEEVENTF_XUP;
+  In[0].mi.mouseData = In[1].mi.mouseData = XBUTTON1;
+  SendInput(2, In, sizeof(INPUT));
+}
+inline void KaWheel() {
+  INPUT In{};
+  In.type = INPUT_MOUSE;
+  In.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  In.mi.mouseData = static_cast<DWORD>(WHEEL_DELTA);
+  SendInput(1, &In, sizeof(INPUT));
+}
+
 inline void KaKey(WORD Vk) {
   INPUT In[2]{};
   In[0].type = In[1].type = INPUT_KEYBOARD;
