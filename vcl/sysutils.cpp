@@ -206,6 +206,13 @@ String FloatToStr(double Value) {
   return R;
 }
 
+// msvcrt.dll's own strtod, by its own name: the C++ headers route strtod to the MinGW
+// runtime's, which reads every form C99 allows (hexadecimal, INF, NAN) and brings some 14 KB
+// of its own into the program. Plain decimals are all the layer reads.
+extern "C" double __cdecl SystemStrtod(const char* Text, char** End) __asm__("_strtod");
+
+double DecimalToFloat(const char* Text) { return SystemStrtod(Text, nullptr); }
+
 bool TryStrToFloat(const String& S, double& Value) {
   size_t I = 0, N = S.size();
   while (I < N && S[I] == ' ') ++I;
@@ -230,8 +237,7 @@ bool TryStrToFloat(const String& S, double& Value) {
   }
   if (I != N) return false;
   errno = 0;
-  char* End = nullptr;
-  double V = strtod(C.c_str(), &End);
+  double V = DecimalToFloat(C.c_str());
   if (errno == ERANGE && std::isinf(V)) return false;
   Value = V;
   return true;

@@ -87,6 +87,9 @@ String FloatToStr(double Value);
 double StrToFloat(const String& S);
 double StrToFloatDef(const String& S, double Default);
 bool TryStrToFloat(const String& S, double& Value);
+// The value of a plain decimal number ([sign] digits [. digits] [e [sign] digits], checked by
+// the caller, with '.'), through the system C runtime's strtod (errno ERANGE when out of range).
+double DecimalToFloat(const char* Text);
 
 // ---------------------------------------------------------------------------------------------
 // Strings. The Ansi functions follow the user's locale; the others are ASCII only.

@@ -83,7 +83,8 @@ const struct {
      "fputs free fwrite __getmainargs __initenv _initterm _iob islower isspace isupper "
      "isxdigit localeconv malloc __mb_cur_max memchr memcmp memcpy memmove memset _onexit "
      "__p__acmdln __p__commode __p__fmode _read realloc __set_app_type setlocale "
-     "__setusermatherr signal strchr strcmp strerror strlen strncmp strtol strtoul toupper "
+     "__setusermatherr signal strchr strcmp strerror strlen strncmp strtod strtol strtoul "
+     "toupper "
      "vfprintf wcslen"},
 };
 

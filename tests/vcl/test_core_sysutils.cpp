@@ -57,6 +57,28 @@ TEST_F(FloatText, GeneralFormatWithFifteenDigits) {
   for (auto& C : Cases) EXPECT_EQ(FloatToStr(C.first), C.second) << C.second;
 }
 
+// The text is read to the nearest double, as the compiler reads the same literal; beyond the
+// range it is no number.
+TEST_F(FloatText, ReadsDecimalsExactly) {
+  const struct {
+    const char* Text;
+    double Value;
+  } Cases[] = {{"0.1", 0.1},
+               {"123456.789", 123456.789},
+               {"-2.5e-3", -2.5e-3},
+               {"0.333333333333333", 0.333333333333333},
+               {"1.7976931348623157e308", 1.7976931348623157e308},
+               {"2.2250738585072014e-308", 2.2250738585072014e-308},
+               {"9007199254740993", 9007199254740993.0}};
+  for (const auto& C : Cases) {
+    double V = 0;
+    ASSERT_TRUE(TryStrToFloat(C.Text, V)) << C.Text;
+    EXPECT_EQ(V, C.Value) << C.Text;
+  }
+  double V = 0;
+  EXPECT_FALSE(TryStrToFloat("1e309", V));
+}
+
 TEST_F(FloatText, UsesTheDecimalSeparatorBothWays) {
   DecimalSeparator = ',';
   EXPECT_EQ(FloatToStr(2.5), "2,5");
