@@ -6,6 +6,7 @@
 #include "kivdebug.h"
 #include "kivmodes.h"
 #include "kivmsgnames.h"
+#include "kivtypes.h"
 
 KIV_BEGIN_CLASS(TKivDialog, TKivBase)
 KIV_END_CLASS
@@ -14,7 +15,19 @@ TKivDialog::TKivDialog(TComponent* AOwner) : TKivBase(AOwner) {}
 
 TKivDialog::TKivDialog(TComponent* AOwner, int Dummy) : TKivBase(AOwner, Dummy) {}
 
-TKivDialog::~TKivDialog() = default;
+TKivDialog::~TKivDialog() {
+  for (TFreedWatch* W = FWatch; W; W = W->FOuter) W->FFreed = true;
+  if (gKivConfig == this) gKivConfig = nullptr;
+}
+
+TKivDialog::TFreedWatch::TFreedWatch(TKivDialog* Dialog)
+    : FDialog(Dialog), FOuter(Dialog->FWatch) {
+  Dialog->FWatch = this;
+}
+
+TKivDialog::TFreedWatch::~TFreedWatch() {
+  if (!FFreed) FDialog->FWatch = FOuter;
+}
 
 void TKivDialog::Constructed() {
   TKivBase::Constructed();
@@ -108,6 +121,8 @@ void TKivDialog::ModalEnding() {
   if (FModalOwner) EnableWindow(FModalOwner, TRUE);
 }
 
+// A dialog freed during its run (released by its own handler) ends the run as a cancel: the
+// owner comes back and the values follow the mode the dialog had; nothing of it is touched.
 TModalResult TKivDialog::ShowModalEx() {
   HWND Owner = ParentWindow();
   if (Owner) {
@@ -119,19 +134,27 @@ TModalResult TKivDialog::ShowModalEx() {
   if (Application && Application->Handle()) ShowWindow(Application->Handle(), SW_HIDE);
   if (Owner) EnableWindow(Owner, FALSE);
 
+  const TKivMode Mode = FMode;
+  TFreedWatch Watch(this);
   TModalResult R = mrNone;
   FInShowModal = true;
   FModalOwner = Owner;
   try {
     R = ShowModal();
   } catch (...) {
-    FInShowModal = false;
-    FModalOwner = nullptr;
+    if (!Watch.Freed()) {
+      FInShowModal = false;
+      FModalOwner = nullptr;
+    }
     if (Owner) EnableWindow(Owner, TRUE);
     throw;
   }
-  FInShowModal = false;
-  FModalOwner = nullptr;
+  if (Watch.Freed()) {
+    R = mrCancel;
+  } else {
+    FInShowModal = false;
+    FModalOwner = nullptr;
+  }
 
   if (Owner) {
     EnableWindow(Owner, TRUE);
@@ -140,7 +163,7 @@ TModalResult TKivDialog::ShowModalEx() {
   if (gKivControl) {
     if (R == mrOk)
       gKivControl->SaveValuesToRegistry();
-    else if (R == mrCancel && FMode == kmCActive)
+    else if (R == mrCancel && Mode == kmCActive)
       gKivControl->ReloadValuesFromRegistry();
   }
   return R;

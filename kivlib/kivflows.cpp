@@ -409,26 +409,38 @@ void TKivControl::PerformConfig(HWND Parent, bool Active, int X, int Y, bool Cen
   // The record stays live through the modal run: the dialog's window is made during it.
   gKivConfig = nullptr;
   FSuggestionsValid = true;
+  // The active panel's error returns to the running saver; the regular run ends with it.
   try {
     Application->CreateForm(Class, gKivConfig);
-    if (!gKivConfig) {
-      FSuggestionsValid = false;
-      if (Active)
-        NotFound("active config form", "FormActiveConfig", FormClass);
-      else
-        NotFound("config form", "FormConfig", FormClass);
-      return;
-    }
-    static_cast<TKivDialog*>(gKivConfig)->ShowModalEx();
   } catch (...) {
     FSuggestionsValid = false;
     FreeAndNil(gKivConfig);
-    // The active panel's error returns to the running saver; the regular run ends with it.
+    FormFailed(!Active);
+    return;
+  }
+  if (!gKivConfig) {
+    FSuggestionsValid = false;
+    if (Active)
+      NotFound("active config form", "FormActiveConfig", FormClass);
+    else
+      NotFound("config form", "FormConfig", FormClass);
+    return;
+  }
+  // A dialog that a handler of its own released during the run is gone: it is not freed again.
+  TKivDialog* Dialog = static_cast<TKivDialog*>(gKivConfig);
+  TKivDialog::TFreedWatch Watch(Dialog);
+  try {
+    Dialog->ShowModalEx();
+  } catch (...) {
+    FSuggestionsValid = false;
+    gKivConfig = nullptr;
+    if (!Watch.Freed()) Dialog->Free();
     FormFailed(!Active);
     return;
   }
   FSuggestionsValid = false;
-  FreeAndNil(gKivConfig);
+  gKivConfig = nullptr;
+  if (!Watch.Freed()) Dialog->Free();
   if (!Active) KivDebugTerminate();
 }
 
@@ -479,14 +491,25 @@ static TOwnedDialogRun RunOwnedDialog(TClass Class, bool& Valid, const char* Wha
       NotFound(What, Property, FormClass);
       return Run;
     }
-    Run.Result = static_cast<TKivDialog*>(Form)->ShowModalEx();
   } catch (...) {
     FreeAndNil(Form);
     Run.Failed = true;
     FormFailed(EndRun);
     return Run;
   }
-  Form->Free();
+  // A dialog that a handler of its own released during the run is gone: it is not freed again
+  // (and, ending as a cancel, it accepted nothing).
+  TKivDialog* Dialog = static_cast<TKivDialog*>(Form);
+  TKivDialog::TFreedWatch Watch(Dialog);
+  try {
+    Run.Result = Dialog->ShowModalEx();
+  } catch (...) {
+    if (!Watch.Freed()) Dialog->Free();
+    Run.Failed = true;
+    FormFailed(EndRun);
+    return Run;
+  }
+  if (!Watch.Freed()) Dialog->Free();
   return Run;
 }
 

@@ -152,8 +152,10 @@ void TNotifyRadioButton::WndProc(TMessage& Message) {
       RecreateWnd();
       return;
     case CM_DIALOGCHAR:
+      // The mnemonic takes the focus, then checks the button (which clicks it).
       if (IsAccel(Message.WParam, Caption()) && CanFocus()) {
         SetFocus();
+        if (Focused()) SetChecked(true);
         Message.Result = 1;
         return;
       }

@@ -108,7 +108,9 @@ void TNotifyEdit::WndProc(TMessage& Message) {
     case CM_EXIT: {
       const bool toCancel = FLeavingToCancel;
       FLeavingToCancel = false;
-      TCustomEdit::WndProc(Message);
+      HWND Wnd = HandleAllocated() ? Handle() : nullptr;
+      TCustomEdit::WndProc(Message);  // OnExit
+      if (Wnd && FindControl(Wnd) != this) return;  // the handler freed the edit
       if (!FValid && FInvalidityAllowed != iaAlways &&
           !(FInvalidityAllowed == iaInsideMainly && toCancel)) {
         Message.Result = 0;

@@ -120,6 +120,7 @@ TKivValue::TKivValue(TComponent* AOwner)
     : TComponent(AOwner), FRegistryPath("Software\\KivNest\\<project>\\<name>") {}
 
 TKivValue::~TKivValue() {
+  for (TFreedWatch* W = FWatch; W; W = W->FOuter) W->FFreed = true;
   if (FControllers) {
     FControllers->Clear();
     TList* list = FControllers;
@@ -164,15 +165,26 @@ void TKivValue::Changed(TValueNotification kind) {
   HandleChange();
 }
 
+TKivValue::TFreedWatch::TFreedWatch(TKivValue* Value) : FValue(Value), FOuter(Value->FWatch) {
+  Value->FWatch = this;
+}
+
+TKivValue::TFreedWatch::~TFreedWatch() {
+  if (!FFreed) FValue->FWatch = FOuter;
+}
+
 void TKivValue::HandleChange() {
   if (FUpdateCount > 0 || !FControllers) return;
   // The count is read again at every step and each controller gets the set of that moment:
   // a controller that raises a change runs a nested delivery, which empties the set.
   // A controller freed by its handler leaves the list: the one after it moves into its place
-  // and is notified at the same index.
+  // and is notified at the same index. A handler that frees the value itself (or its owner)
+  // ends the delivery.
+  TFreedWatch Watch(this);
   for (int i = 0; FControllers && i < FControllers->Count();) {
     void* Notified = FControllers->Items(i);
     static_cast<TKivValueController*>(Notified)->ValueNotification(FPending);
+    if (Watch.Freed()) return;
     if (i < FControllers->Count() && FControllers->Items(i) == Notified) ++i;
   }
   FPending.Clear();

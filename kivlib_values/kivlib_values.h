@@ -73,6 +73,25 @@ protected:
   int FUpdateCount = 0;
   TValueNotifications FPending;
   String FRegistryPath;
+
+private:
+  // Watches the value while its controllers are told: Freed() turns true once a handler has
+  // destroyed it (or its owner), and the delivery then touches nothing more of it.
+  class TFreedWatch {
+  public:
+    explicit TFreedWatch(TKivValue* Value);
+    ~TFreedWatch();
+    TFreedWatch(const TFreedWatch&) = delete;
+    TFreedWatch& operator=(const TFreedWatch&) = delete;
+    bool Freed() const { return FFreed; }
+
+  private:
+    friend class TKivValue;
+    TKivValue* FValue;
+    TFreedWatch* FOuter;
+    bool FFreed = false;
+  };
+  TFreedWatch* FWatch = nullptr;  // the innermost watch; each holds the one outside it
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -124,4 +124,9 @@ if [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
   echo "wine-run.sh: $1 ran out of time (${limit} s)" >>"$prefix/stderr"
   rc=124
 fi
+# A stack overflow ends the program through Wine's crash path with exit code 0, not 5.
+if [ $rc -eq 0 ] && grep -q '^wine: Unhandled stack overflow' "$prefix/stderr"; then
+  echo "wine-run.sh: $1 overflowed its stack" >>"$prefix/stderr"
+  rc=5
+fi
 exit $rc

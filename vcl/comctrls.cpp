@@ -272,6 +272,9 @@ void TCustomUpDown::CreateWnd() {
   if (FAssociate) Attach();
 }
 
+// The window's position, as UDM_GETPOS gives it. Its error flag is set without a buddy (and
+// when the buddy's text is no number): FPosition then holds the position that the last scroll
+// notification carried.
 int TCustomUpDown::Position() {
   if (HandleAllocated()) {
     const LRESULT R = SendMessageA(Handle(), UDM_GETPOS, 0, 0);
@@ -357,7 +360,10 @@ void TCustomUpDown::Dispatch(TMessage& Message) {
     case CN_HSCROLL:
     case CN_VSCROLL:
       if (LOWORD(Message.WParam) == SB_THUMBPOSITION) {
+        // The notification carries the new position; the buddy's text, when it reads back,
+        // has the last word.
         const int Old = FPosition;
+        FPosition = static_cast<short>(HIWORD(Message.WParam));
         const int New = Position();
         if (New != Old) Click(New > Old ? btNext : btPrev);
       }
@@ -645,7 +651,8 @@ bool TPageControl::CanChange() {
   return Allow;
 }
 
-// Whether Form holds exactly one page control.
+// Whether Form holds exactly one page control the user can reach: visible and enabled, in
+// visible and enabled parents.
 static bool HasOnePageControl(TWinControl* Form) {
   int Count = 0;
   std::vector<TWinControl*> Pending{Form};
@@ -654,6 +661,7 @@ static bool HasOnePageControl(TWinControl* Form) {
     Pending.pop_back();
     for (int I = 0; I < W->ControlCount(); ++I)
       if (TWinControl* C = dynamic_cast<TWinControl*>(W->Controls(I))) {
+        if (!C->Visible() || !C->Enabled()) continue;
         if (dynamic_cast<TPageControl*>(C)) ++Count;
         Pending.push_back(C);
       }

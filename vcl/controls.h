@@ -163,6 +163,10 @@ using TBorderStyle = TFormBorderStyle;
 KIV_ENUM(TShiftStateFlag, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble)
 using TShiftState = Set<TShiftStateFlag>;
 KIV_ENUM(TMouseButton, mbLeft, mbRight, mbMiddle)
+// The modifier keys and mouse buttons held down now, as the thread's key state has them.
+TShiftState KeyboardShiftState();
+// The shift state of a key message: Shift and Ctrl as held now, Alt from the key data.
+TShiftState KeyDataToShiftState(LPARAM KeyData);
 
 using TMouseEvent = TMethod<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
                                  int Y)>;
@@ -643,6 +647,19 @@ protected:
   void ParentColorChanged() override;
   // Performs CN_KEYDOWN / CN_CHAR pre-processing for dialog keys and characters.
   void DoKeyPreprocess(TMessage& Message);
+  // The inherited handling of CM_ENTER and CM_EXIT (focusevents.cpp).
+  virtual void DoEnter();  // OnEnter
+  virtual void DoExit();   // OnExit
+  // The key events (keyevents.cpp).
+  virtual void KeyDown(WORD& Key, TShiftState Shift);  // OnKeyDown
+  virtual void KeyUp(WORD& Key, TShiftState Shift);    // OnKeyUp
+  virtual void KeyPress(char& Key);                    // OnKeyPress
+  // WM_(SYS)KEYDOWN, WM_(SYS)KEYUP and WM_CHAR: the form's events first when it previews keys,
+  // then the control's. True when the message is not to reach the window: a handler set the
+  // key to 0, or the control went away in a handler. A changed key is written back.
+  bool DoKeyDown(TMessage& Message);
+  bool DoKeyUp(TMessage& Message);
+  bool DoKeyPress(TMessage& Message);
   // The setter of a value the window is created with: a change makes the window again.
   template <class T>
   void SetCreationValue(T& Field, T Value) {

@@ -632,8 +632,11 @@ void TCustomForm::Dispatch(TMessage& Message) {
       Message.Result = 0;
       return;
     case WM_ACTIVATE: {
-      DefaultHandler(Message);
       bool Activated = LOWORD(Message.WParam) != WA_INACTIVE;
+      // The default handling focuses the form's own window, which would take the focus from
+      // the active control for a moment (an exit and an entry); the active control gets it
+      // straight away instead.
+      if (!Activated) DefaultHandler(Message);
       FActive = Activated;
       if (Activated) {
         SetWindowFocus();

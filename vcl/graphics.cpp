@@ -2,6 +2,7 @@
 #include "graphics.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------
@@ -862,59 +863,83 @@ void TBitmap::LoadFromResource(HINSTANCE Instance, LPCSTR ResName) {
 // Reads the DIB itself (LoadImage does not handle every compression everywhere): the header,
 // the colour table and the pixels (at PixelOffset, or right after the colours when it is 0),
 // expanding RLE data; then makes a screen-compatible bitmap with those pixels and a palette
-// from the colour table.
+// from the colour table. The bitmap is made first: a size it cannot have is refused before
+// anything is decoded, and memory that cannot be had refuses the data as well.
 bool TBitmap::LoadFromDIB(const BYTE* Data, size_t Size, size_t PixelOffset) {
   HBITMAP Result = nullptr;
   HPALETTE Pal = nullptr;
   int W = 0, H = 0;
-  if (Data && Size >= sizeof(BITMAPINFOHEADER)) {
-    BITMAPINFOHEADER BIH;
-    std::memcpy(&BIH, Data, sizeof BIH);
-    const int Bits = BIH.biBitCount;
-    const bool BitsOk = Bits == 1 || Bits == 4 || Bits == 8 || Bits == 16 || Bits == 24 ||
-                        Bits == 32;
-    W = BIH.biWidth;
-    H = BIH.biHeight < 0 ? -BIH.biHeight : BIH.biHeight;
-    size_t Colors = 0;
-    if (Bits <= 8) Colors = BIH.biClrUsed ? BIH.biClrUsed : (1u << Bits);
-    const size_t Masks = BIH.biCompression == BI_BITFIELDS ? 3 : 0;
-    const size_t Header = BIH.biSize + (Colors + Masks) * sizeof(RGBQUAD);
-    const size_t Offset = PixelOffset ? PixelOffset : Header;
-    const bool Rle = BIH.biCompression == BI_RLE4 || BIH.biCompression == BI_RLE8;
-    const bool CompOk = BIH.biCompression == BI_RGB || BIH.biCompression == BI_BITFIELDS ||
-                        (BIH.biCompression == BI_RLE4 && Bits == 4) ||
-                        (BIH.biCompression == BI_RLE8 && Bits == 8);
-    if (BIH.biSize >= sizeof(BITMAPINFOHEADER) && BIH.biSize <= Size && BIH.biPlanes == 1 &&
-        BitsOk && CompOk && W > 0 && H > 0 && W <= 0x8000 && H <= 0x8000 && Colors <= 256 &&
-        Header <= Offset && Offset <= Size && !(Rle && BIH.biHeight < 0)) {
-      const size_t Stride = ((static_cast<size_t>(W) * Bits + 31) / 32) * 4;
-      std::vector<BYTE> Pixels;
-      const BYTE* PixelData = Data + Offset;
-      bool Ok = true;
-      if (BIH.biCompression == BI_RLE4) {
-        DecodeRle4(PixelData, Size - Offset, W, H, Pixels);
-        PixelData = Pixels.data();
-      } else if (BIH.biCompression == BI_RLE8) {
-        DecodeRle8(PixelData, Size - Offset, W, H, Pixels);
-        PixelData = Pixels.data();
-      } else {
-        Ok = Size - Offset >= static_cast<unsigned long long>(Stride) * H;
-      }
-      if (Ok) {
-        std::vector<BYTE> InfoBuf(sizeof(BITMAPINFOHEADER) + (Colors + Masks) * sizeof(RGBQUAD));
-        BITMAPINFO* Info = reinterpret_cast<BITMAPINFO*>(InfoBuf.data());
-        Info->bmiHeader = BIH;
-        Info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        if (Rle) Info->bmiHeader.biCompression = BI_RGB;
-        Info->bmiHeader.biSizeImage = 0;
-        Info->bmiHeader.biClrUsed = static_cast<DWORD>(Colors);
-        std::memcpy(InfoBuf.data() + sizeof(BITMAPINFOHEADER), Data + BIH.biSize,
-                    (Colors + Masks) * sizeof(RGBQUAD));
+  try {
+    if (Data && Size >= sizeof(BITMAPINFOHEADER)) {
+      BITMAPINFOHEADER BIH;
+      std::memcpy(&BIH, Data, sizeof BIH);
+      const int Bits = BIH.biBitCount;
+      const bool BitsOk = Bits == 1 || Bits == 4 || Bits == 8 || Bits == 16 || Bits == 24 ||
+                          Bits == 32;
+      W = BIH.biWidth;
+      H = BIH.biHeight < 0 ? -BIH.biHeight : BIH.biHeight;
+      size_t Colors = 0;
+      if (Bits <= 8) Colors = BIH.biClrUsed ? BIH.biClrUsed : (1u << Bits);
+      // An image of more than 8 bits may still carry a colour table of biClrUsed entries (a
+      // hint for palette devices): it is not used, but the pixels come after it. A table that
+      // cannot fit in the data makes the header longer than the data.
+      const size_t MaxTable = BIH.biSize <= Size ? (Size - BIH.biSize) / sizeof(RGBQUAD) : 0;
+      const size_t Table =
+          Bits <= 8 ? Colors : (BIH.biClrUsed <= MaxTable ? BIH.biClrUsed : MaxTable + 1);
+      // The three masks sit at the end of a 40-byte header: after it, or inside the later
+      // headers (52 bytes and more, the 108-byte and 124-byte ones among them).
+      const bool Fields = BIH.biCompression == BI_BITFIELDS;
+      const size_t Masks = Fields ? 3 : 0;
+      const size_t MasksAfter = Fields && BIH.biSize < sizeof(BITMAPINFOHEADER) + 12 ? 3 : 0;
+      const size_t Header = BIH.biSize + (Table + MasksAfter) * sizeof(RGBQUAD);
+      const size_t Offset = PixelOffset ? PixelOffset : Header;
+      const bool Rle = BIH.biCompression == BI_RLE4 || BIH.biCompression == BI_RLE8;
+      const bool CompOk = BIH.biCompression == BI_RGB ||
+                          (Fields && (Bits == 16 || Bits == 32)) ||
+                          (BIH.biCompression == BI_RLE4 && Bits == 4) ||
+                          (BIH.biCompression == BI_RLE8 && Bits == 8);
+      if (BIH.biSize >= sizeof(BITMAPINFOHEADER) && BIH.biSize <= Size && BIH.biPlanes == 1 &&
+          BitsOk && CompOk && W > 0 && H > 0 && W <= 0x8000 && H <= 0x8000 && Colors <= 256 &&
+          Header <= Offset && Offset <= Size && !(Rle && BIH.biHeight < 0)) {
+        const size_t Stride = ((static_cast<size_t>(W) * Bits + 31) / 32) * 4;
+        const bool Complete =
+            Rle || Size - Offset >= static_cast<unsigned long long>(Stride) * H;
         HDC Screen = GetDC(nullptr);
-        Result = CreateCompatibleBitmap(Screen, W, H);
-        if (Result && SetDIBits(Screen, Result, 0, H, PixelData, Info, DIB_RGB_COLORS) == 0) {
-          DeleteObject(Result);
-          Result = nullptr;
+        if (Complete) Result = CreateCompatibleBitmap(Screen, W, H);
+        if (Result) {
+          try {
+            std::vector<BYTE> Pixels;
+            const BYTE* PixelData = Data + Offset;
+            if (BIH.biCompression == BI_RLE4) {
+              DecodeRle4(PixelData, Size - Offset, W, H, Pixels);
+              PixelData = Pixels.data();
+            } else if (BIH.biCompression == BI_RLE8) {
+              DecodeRle8(PixelData, Size - Offset, W, H, Pixels);
+              PixelData = Pixels.data();
+            }
+            std::vector<BYTE> InfoBuf(sizeof(BITMAPINFOHEADER) +
+                                      (Colors + Masks) * sizeof(RGBQUAD));
+            BITMAPINFO* Info = reinterpret_cast<BITMAPINFO*>(InfoBuf.data());
+            Info->bmiHeader = BIH;
+            Info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            if (Rle) Info->bmiHeader.biCompression = BI_RGB;
+            Info->bmiHeader.biSizeImage = 0;
+            Info->bmiHeader.biClrUsed = static_cast<DWORD>(Colors);
+            std::memcpy(InfoBuf.data() + sizeof(BITMAPINFOHEADER), Data + sizeof(BITMAPINFOHEADER),
+                        Masks * sizeof(RGBQUAD));
+            std::memcpy(InfoBuf.data() + sizeof(BITMAPINFOHEADER) + Masks * sizeof(RGBQUAD),
+                        Data + BIH.biSize + MasksAfter * sizeof(RGBQUAD),
+                        Colors * sizeof(RGBQUAD));
+            if (SetDIBits(Screen, Result, 0, H, PixelData, Info, DIB_RGB_COLORS) == 0) {
+              DeleteObject(Result);
+              Result = nullptr;
+            }
+          } catch (...) {
+            DeleteObject(Result);
+            Result = nullptr;
+            ReleaseDC(nullptr, Screen);
+            throw;
+          }
         }
         ReleaseDC(nullptr, Screen);
         if (Result && Colors > 0) {
@@ -935,6 +960,9 @@ bool TBitmap::LoadFromDIB(const BYTE* Data, size_t Size, size_t PixelOffset) {
         }
       }
     }
+  } catch (const std::bad_alloc&) {
+    if (Result) DeleteObject(Result);
+    Result = nullptr;
   }
   Replace(Result, Pal, W, H);
   return Result != nullptr;

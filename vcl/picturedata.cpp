@@ -37,7 +37,14 @@ void TPicture::ReadData(const String& Data) {
     }
   }
   TBitmap* B = new TBitmap();
-  if (!Empty && !B->LoadFromBitmapFile(File, Size)) {
+  bool Loaded = Empty;
+  try {
+    if (!Empty) Loaded = B->LoadFromBitmapFile(File, Size);
+  } catch (...) {
+    TObject::Free(B);
+    throw;
+  }
+  if (!Loaded) {
     TObject::Free(B);
     throw EReadError("Invalid picture data: not a bitmap that can be read");
   }

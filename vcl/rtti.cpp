@@ -192,8 +192,11 @@ std::vector<const TMetaClass*>& Registry() {
 
 void RegisterClass(TPersistentClass AClass) {
   if (!AClass) return;
-  for (const TMetaClass* C : Registry())
+  for (const TMetaClass* C : Registry()) {
     if (C == AClass) return;
+    if (C->ClassName() == AClass->ClassName())
+      throw EFilerError(Format("A class named %s already exists", AClass->ClassName().c_str()));
+  }
   Registry().push_back(AClass);
 }
 

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -239,6 +240,9 @@ struct TPropInfo {
   TTypeInfoRef TypeInfo;                      // enumeration / set element / integer identifiers
   const TMetaClass* (*PropClassFn)() = nullptr;  // tkClass: declared class of the value
   const std::type_info* MethodSignature = nullptr;  // tkMethod
+  // tkInteger: the values the property's type holds (32 bits, signed or not, for an int).
+  long long OrdMin = -2147483648LL;
+  long long OrdMax = 4294967295LL;
 
   long long (*GetOrdFn)(TObject*) = nullptr;  // tkInteger, tkBool, tkEnumeration, tkSet (bits)
   void (*SetOrdFn)(TObject*, long long) = nullptr;
@@ -340,7 +344,9 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 // Class registry, built on first use so that static initialisers may register.
-void RegisterClass(TPersistentClass AClass);  // a second registration is ignored
+// A second registration of a class is ignored; another class under a name already registered
+// raises EFilerError "A class named %s already exists".
+void RegisterClass(TPersistentClass AClass);
 void RegisterClasses(const TPersistentClass AClasses[], int LastIndex);
 void UnRegisterClass(TPersistentClass AClass);
 TPersistentClass GetClass(const String& ClassName);   // exact name; null when not registered
@@ -487,8 +493,14 @@ constexpr TPropInfo KivMakeProp(const char* Name, const TTypeInfo* (*Info)()) {
     if (!Info) P.TypeInfo = &TTypeInfoOf<V>::Get;
   } else if constexpr (std::is_integral_v<V>) {
     P.Kind = tkInteger;
-    if constexpr (std::is_same_v<V, char>)
+    if constexpr (std::is_same_v<V, char>) {
       if (!Info) P.TypeInfo = &TTypeInfoOf<char>::Get;
+      P.OrdMin = 0;  // a character code
+      P.OrdMax = 255;
+    } else if constexpr (sizeof(V) < 4) {
+      P.OrdMin = std::numeric_limits<V>::min();
+      P.OrdMax = std::numeric_limits<V>::max();
+    }
   } else if constexpr (KivIsSet<V>::value) {
     P.Kind = tkSet;
     if (!Info) P.TypeInfo = &TTypeInfoOf<typename V::Enum>::Get;

@@ -25,9 +25,12 @@ void TButtonControl::WndProc(TMessage& Message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (!ComponentState().Contains(csDesigning) && !Focused()) {
-        // Taking the focus may run the old control's CM_EXIT, which may take it back.
+        // Taking the focus may run the old control's CM_EXIT, which may take it back, and
+        // this one's CM_ENTER, whose handler may free it.
+        HWND Wnd = Handle();
         FClicksDisabled = true;
-        ::SetFocus(Handle());
+        ::SetFocus(Wnd);
+        if (FindControl(Wnd) != this) return;
         FClicksDisabled = false;
         if (!Focused()) return;
       }
@@ -246,9 +249,10 @@ void TCustomCheckBox::Dispatch(TMessage& Message) {
     return;
   }
   if (Message.Msg == CM_DIALOGCHAR && IsAccel(Message.WParam, Caption()) && CanFocus()) {
-    // The mnemonic takes the focus, then toggles.
+    // The mnemonic takes the focus, then toggles (unless an OnEnter freed the check box).
+    HWND Wnd = Handle();
     SetFocus();
-    if (Focused()) Toggle();
+    if (FindControl(Wnd) == this && Focused()) Toggle();
     Message.Result = 1;
     return;
   }
@@ -284,6 +288,9 @@ KIV_BEGIN_CLASS(TRadioButton, TButtonControl)
   KIV_PROP(OnEndDrag, OnEndDrag, OnEndDrag)
   KIV_PROP(OnEnter, OnEnter, OnEnter)
   KIV_PROP(OnExit, OnExit, OnExit)
+  KIV_PROP(OnKeyDown, OnKeyDown, OnKeyDown)
+  KIV_PROP(OnKeyPress, OnKeyPress, OnKeyPress)
+  KIV_PROP(OnKeyUp, OnKeyUp, OnKeyUp)
   KIV_PROP(OnMouseDown, OnMouseDown, OnMouseDown)
   KIV_PROP(OnMouseMove, OnMouseMove, OnMouseMove)
   KIV_PROP(OnMouseUp, OnMouseUp, OnMouseUp)
@@ -327,6 +334,13 @@ void TRadioButton::Dispatch(TMessage& Message) {
   if (Message.Msg == CN_COMMAND) {
     if (HIWORD(Message.WParam) == BN_CLICKED) SetChecked(true);
     else if (HIWORD(Message.WParam) == BN_DOUBLECLICKED) DblClick();
+    return;
+  }
+  if (Message.Msg == CM_DIALOGCHAR && IsAccel(Message.WParam, Caption()) && CanFocus()) {
+    // The mnemonic takes the focus, then checks the button (which clicks it).
+    SetFocus();
+    if (Focused()) SetChecked(true);
+    Message.Result = 1;
     return;
   }
   TButtonControl::Dispatch(Message);

@@ -71,6 +71,7 @@ void TCustomComboBox::CreateParams(TCreateParams& Params) {
 
 void TCustomComboBox::CreateWnd() {
   TCustomListControl::CreateWnd();
+  HookEdit();
   if (FMaxLength > 0) SendMessageA(Handle(), CB_LIMITTEXT, FMaxLength, 0);
   ApplyDropDownHeight();
 }

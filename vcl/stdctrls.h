@@ -427,6 +427,9 @@ protected:
   bool IsVariableHeight() const override { return FStyle == csOwnerDrawVariable; }
 
 private:
+  friend LRESULT CALLBACK ComboEditWndProc(HWND, UINT, WPARAM, LPARAM);
+  // The combo box's own edit (comboedit.cpp): its focus and key messages are the combo box's.
+  void HookEdit();
   TComboBoxStyle FStyle = csDropDown;
   int FDropDownCount = 8;
   int FMaxLength = 0;

@@ -103,7 +103,10 @@ bool Digit(char C) { return C >= '0' && C <= '9'; }
 
 class TLexer {
 public:
-  explicit TLexer(const String& AText) : FText(AText) { Next(); }
+  explicit TLexer(const String& AText) : FText(AText) {
+    if (FText.compare(0, 3, "\xEF\xBB\xBF") == 0) FPos = 3;  // a UTF-8 byte-order mark
+    Next();
+  }
   const TToken& Tok() const { return FTok; }
 
   void Next() {
@@ -333,6 +336,26 @@ private:
   std::vector<TComponent*> FLoaded;
   std::vector<TFixup> FFixups;
   int FLastLine = 0;
+  int FDepth = 0;  // lists, collections and objects open around the token being read
+};
+
+// Lists, collections and objects nest through the reader's own recursion: a depth far beyond
+// any real form is refused with the reader's error long before the stack runs out (256 levels
+// of any kind take less than a tenth of the program's 2 MB).
+constexpr int MaxNesting = 256;
+
+class TNesting {
+public:
+  TNesting(int& ADepth, int Line, const String& What) : FDepth(ADepth) {
+    if (FDepth >= MaxNesting) Fail(Line, What, Format("Nested deeper than %d levels", MaxNesting));
+    ++FDepth;
+  }
+  ~TNesting() { --FDepth; }
+  TNesting(const TNesting&) = delete;
+  TNesting& operator=(const TNesting&) = delete;
+
+private:
+  int& FDepth;
 };
 
 void TReadContext::Error(int Line, const String& What, const String& Msg) {
@@ -412,6 +435,7 @@ TValue TReadContext::ParseValue(TLexer& L, const String& What) {
         return V;
       }
       if (T.Sym == '(') {
+        const TNesting Nest(FDepth, T.Line, What);
         V.Kind = TValue::vList;
         L.Next();
         while (!(L.Tok().Kind == tkSym && L.Tok().Sym == ')')) {
@@ -423,6 +447,7 @@ TValue TReadContext::ParseValue(TLexer& L, const String& What) {
         return V;
       }
       if (T.Sym == '<') {
+        const TNesting Nest(FDepth, T.Line, What);
         V.Kind = TValue::vCollection;
         L.Next();
         while (IsWord(L.Tok(), "item")) {
@@ -534,6 +559,7 @@ void TReadContext::ReadChild(TLexer& L, TComponent* Enclosing) {
     Expect(L, ']', "object " + Name);
   }
   String What = "object " + Name + ": " + ClassName;
+  const TNesting Nest(FDepth, Line, What);
 
   TComponent* Owner = Enclosing->GetChildOwner();
   if (!Owner) Owner = FRoot;
@@ -634,11 +660,9 @@ void TReadContext::FillStrings(TStrings* S, const TValue& V, int Line, const Str
   }
 }
 
-// An integer property holds 32 bits, signed or not; a char property a character code.
-bool FitsInteger(long long V, bool IsChar) {
-  if (IsChar) return V >= 0 && V <= 255;
-  return V >= -2147483648LL && V <= 4294967295LL;
-}
+// A value the property's integer type holds: 32 bits, signed or not, for an int; a character
+// code for a char; the type's own range for a narrower one (a charset is a byte).
+bool FitsInteger(long long V, const TPropInfo* P) { return V >= P->OrdMin && V <= P->OrdMax; }
 
 void TReadContext::SetValue(TObject* Target, const TPropInfo* P, const TValue& V, int Line,
                             const String& What) {
@@ -651,7 +675,7 @@ void TReadContext::SetValue(TObject* Target, const TPropInfo* P, const TValue& V
       case tkInteger: {
         int IV;
         bool IsChar = P->TypeInfo == TTypeInfoOf<char>::Get();
-        if (V.Kind == TValue::vInt && FitsInteger(V.Int, IsChar))
+        if (V.Kind == TValue::vInt && FitsInteger(V.Int, P))
           P->SetOrdFn(Target, V.Int);
         else if (V.Kind == TValue::vString && V.Str.size() == 1 && IsChar)
           P->SetOrdFn(Target, static_cast<unsigned char>(V.Str[0]));

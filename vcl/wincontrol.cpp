@@ -574,9 +574,13 @@ void TWinControl::Dispatch(TMessage& Message) {
       return;
     }
     case CM_DIALOGKEY:
-    case CM_DIALOGCHAR:
     case CM_FOCUSCHANGED:
       Broadcast(Message);
+      return;
+    case CM_DIALOGCHAR:
+      // The form asks every reachable control itself; a container answers for none of its
+      // controls (a hidden one among them).
+      Message.Result = 0;
       return;
     case CM_CHILDKEY:
       if (FParent) Message.Result = FParent->Perform(CM_CHILDKEY, Message.WParam, Message.LParam);
@@ -586,6 +590,23 @@ void TWinControl::Dispatch(TMessage& Message) {
     case CN_CHAR:
     case CN_SYSCHAR:
       DoKeyPreprocess(Message);
+      return;
+    case CM_ENTER:
+      DoEnter();
+      return;
+    case CM_EXIT:
+      DoExit();
+      return;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (!DoKeyDown(Message)) DefaultHandler(Message);
+      return;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (!DoKeyUp(Message)) DefaultHandler(Message);
+      return;
+    case WM_CHAR:
+      if (!DoKeyPress(Message)) DefaultHandler(Message);
       return;
     default:
       TControl::Dispatch(Message);

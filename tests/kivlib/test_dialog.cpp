@@ -3,6 +3,7 @@
 // during the modal run, the protection of a full-screen run and the dragging of the panel.
 #include "ka_fixtures/ka_support.h"
 
+#include "freed_memory.h"
 #include "kivdialog.h"
 #include "stdctrls.h"
 
@@ -13,8 +14,10 @@ namespace {
 class TKaDialog : public TKivDialog {
   KIV_CLASS(TKaDialog)
 public:
-  explicit TKaDialog(TComponent* AOwner) : TKivDialog(AOwner) {}
+  explicit TKaDialog(TComponent* AOwner) : TKivDialog(AOwner) { Last = this; }
   TButton* OkButton = nullptr;
+  static inline TKaDialog* Last = nullptr;  // the one made last, by a test or a flow
+  void ReleaseSelf(TObject*) { Release(); }
 
   // Messages that reached the default handling (below the dialog base's own rules). The
   // screen-saver command stops here: the test process must not start a saver.
@@ -326,5 +329,64 @@ TEST_P(DialogDrag, ActivePanelByItsBody) {
 INSTANTIATE_TEST_SUITE_P(Drag, DialogDrag,
                          ::testing::Values(DragCase{"Dragging", true},
                                            DragCase{"NotDragging", false}));
+
+// A dialog that its own button releases during its modal run: the run ends, and neither the
+// dialog's run nor the flow that made it touches it again or frees it a second time. Each
+// flow in a program of its own: a program has one control.
+struct TReleasedCase {
+  const char* Name;
+  TKivFormClass* (TKivControl::*Property)() const;
+  void (*Run)(TKaControl* C);  // the flow, and what it must give
+  int Reloads;                 // a panel gone without OK undoes its changes
+};
+void PrintTo(const TReleasedCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class DialogReleased : public ::testing::TestWithParam<TReleasedCase> {};
+
+int gReloads = 0;
+
+TEST_P(DialogReleased, ItIsTouchedNoMoreByItsRunOrItsFlow) {
+  const TReleasedCase& Case = GetParam();
+  RegisterClass(TKaDialog::StaticClass());
+  RegisterClass(TButton::StaticClass());
+  LoadValuesFromRegistryProc = [](TComponent*) { ++gReloads; };
+  TComponent* Module = Create<TComponent>(Application);
+  TKaControl* C = KaMakeControl(Module);
+  (C->*Case.Property)()->SetFormClassName("TKaDialog");
+  TKaDialog::Last = nullptr;
+  TKaDialog* Released = nullptr;
+  KaStartScript([&](int Step) {
+    TKaDialog* D = TKaDialog::Last;
+    if (Step == 2 && D) {
+      Released = D;
+      D->OkButton->SetModalResult(mrNone);
+      D->OkButton->OnClick = MakeMethod<&TKaDialog::ReleaseSelf>(D);
+      KaClickOn(D->OkButton->Handle());
+    }
+    return Step < 2;
+  });
+  const int Written = freedmem::WritesAfterFree();
+  Case.Run(C);
+  ASSERT_NE(Released, nullptr);
+  EXPECT_TRUE(freedmem::IsFreed(Released));
+  EXPECT_EQ(freedmem::WritesAfterFree(), Written) << "written into or freed again";
+  EXPECT_EQ(gReloads, Case.Reloads);
+  LoadValuesFromRegistryProc = nullptr;
+  Module->Free();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flows, DialogReleased,
+    ::testing::Values(
+        TReleasedCase{"AboutBox", &TKivControl::FormAbout,
+                      [](TKaControl* C) { C->PerformAboutDialog(nullptr); }, 0},
+        TReleasedCase{"PasswordCheck", &TKivControl::FormPwordVerify,
+                      [](TKaControl* C) { EXPECT_FALSE(C->PerformVerifyPassword(nullptr)); }, 0},
+        TReleasedCase{"ActivePanel", &TKivControl::FormActiveConfig,
+                      [](TKaControl* C) {
+                        C->PerformConfig(nullptr, true, 20, 20, false);
+                        EXPECT_EQ(gKivConfig, nullptr);
+                      },
+                      1}));
 
 }  // namespace

@@ -536,6 +536,26 @@ TEST_F(RadioInput, TheAcceleratorGivesTheButtonTheFocus) {
   }
 }
 
+// As in the platform's dialogs, the letter focuses the button and checks it, clicking it; a
+// checked button is not clicked again.
+TEST_F(RadioInput, TheAcceleratorChecksTheButtonAndClicksIt) {
+  Form->Erase->SetValue(true);
+  ASSERT_TRUE(Yes->GetChecked());
+  THits Clicks;
+  No->OnClick = Clicks.Event();
+  FocusAndPump(Form->btnOk);
+  SendAltKey('N');
+  ASSERT_TRUE(PumpUntil([&] { return No->GetChecked(); }));
+  EXPECT_EQ(GetFocus(), No->Handle());
+  EXPECT_FALSE(Yes->GetChecked());
+  EXPECT_FALSE(Form->Erase->GetValue());
+  EXPECT_EQ(Clicks.N, 1);
+  SendAltKey('N');
+  Pump(100);
+  EXPECT_TRUE(No->GetChecked());
+  EXPECT_EQ(Clicks.N, 1);
+}
+
 TEST_F(RadioInput, ADoubleClickChecksOnceAndFiresOnDblClick) {
   THits Clicks, Doubles;
   No->OnClick = Clicks.Event();

@@ -127,3 +127,59 @@ TEST(FreedControllers, AFamilysControllerFreedInItsOnChangeLeavesItsViewerAlone)
     EXPECT_TRUE(freedmem::IsFreed(Viewer));
   }
 }
+
+namespace {
+
+// Frees what it is given from a controller's OnChange, once.
+struct TFreeValueOnChange {
+  std::vector<std::string>* Heard;
+  std::string Name;
+  TObject* ToFree = nullptr;
+  void Change(TObject*) {
+    Heard->push_back(Name + " change");
+    TObject* F = ToFree;
+    ToFree = nullptr;
+    TObject::Free(F);
+  }
+};
+
+}  // namespace
+
+// A controller's OnChange that frees the value, or the owner that holds it, ends the delivery:
+// the controllers after it hear nothing more and nothing of the value is touched.
+TEST(FreedValues, AValueFreedByAControllersOnChangeEndsTheDelivery) {
+  enum TFrees { fValue, fOwner, fForm };
+  struct Case {
+    const char* Name;
+    TFrees Frees;
+  };
+  const Case Cases[] = {
+      {"the value itself", fValue},
+      {"the data module owning it", fOwner},
+      {"the form owning it and its controllers", fForm},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TBoundForm* Form = Create<TBoundForm>(nullptr);
+    TComponent* Module = Create<TComponent>(nullptr);
+    TKivVInteger* Value = Create<TKivVInteger>(C.Frees == fForm ? static_cast<TComponent*>(Form)
+                                                                : Module);
+    std::vector<std::string> Heard;
+    std::vector<TFreeValueOnChange> W{{&Heard, "a"}, {&Heard, "b"}, {&Heard, "c"}};
+    for (TFreeValueOnChange& X : W) {
+      TKivValueController* Controller = Create<TKivValueController>(Form);
+      Controller->SetValue(Value);
+      Controller->OnChange = MakeMethod<&TFreeValueOnChange::Change>(&X);
+    }
+    W[1].ToFree = C.Frees == fValue ? static_cast<TObject*>(Value)
+                  : C.Frees == fOwner ? static_cast<TObject*>(Module)
+                                      : static_cast<TObject*>(Form);
+    const int Written = freedmem::WritesAfterFree();
+    Value->SetValue(Value->GetValue() + 1);
+    EXPECT_EQ(Heard, (std::vector<std::string>{"a change", "b change"}));
+    EXPECT_TRUE(freedmem::IsFreed(Value));
+    EXPECT_EQ(freedmem::WritesAfterFree(), Written) << "written into the freed value";
+    if (C.Frees != fForm) TObject::Free(Form);
+    if (C.Frees != fOwner) TObject::Free(Module);
+  }
+}

@@ -3,8 +3,10 @@
 // are checked and given back to the C heap.
 #include "freed_memory.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -59,6 +61,7 @@ void Check(THeader* H) {
 }
 
 void* Allocate(size_t Size) {
+  if (Size > SIZE_MAX - sizeof(THeader)) return nullptr;  // the header would wrap the size
   THeader* H = static_cast<THeader*>(std::malloc(sizeof(THeader) + (Size ? Size : 1)));
   if (!H) return nullptr;
   H->Next = nullptr;
@@ -123,6 +126,23 @@ int WritesAfterFree() {
 }
 
 }  // namespace freedmem
+
+namespace {
+
+// At the end of the program's tests every block still held is checked: a write into a freed
+// block anywhere, or a second delete, fails the program.
+class TWritesAfterFreeCheck : public testing::Environment {
+public:
+  void TearDown() override {
+    const int Written = freedmem::WritesAfterFree();
+    if (Written) ADD_FAILURE() << Written << " freed block(s) written to or deleted again";
+  }
+};
+
+const testing::Environment* const gCheck =
+    testing::AddGlobalTestEnvironment(new TWritesAfterFreeCheck);
+
+}  // namespace
 
 void* operator new(size_t Size) { return AllocateOrThrow(Size); }
 void* operator new[](size_t Size) { return AllocateOrThrow(Size); }

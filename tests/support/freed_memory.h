@@ -1,7 +1,9 @@
 // A test allocator: the test executable that links freed_memory.cpp has its global operator
 // new and delete replaced. A freed block is filled with FreedByte and kept, not handed out
 // again (the last 256 MB freed), so a read through a dangling pointer sees the pattern and a
-// write into it is found by WritesAfterFree.
+// write into it is found by WritesAfterFree. At the end of the program's tests every block
+// still held is checked, and a write into a freed block (or a second delete) fails the program.
+// A size that cannot be had, header included, raises std::bad_alloc.
 #pragma once
 
 namespace freedmem {

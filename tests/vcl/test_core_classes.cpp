@@ -309,6 +309,21 @@ TEST(Metaclasses, RegistryAndInheritance) {
   EXPECT_EQ(TPropsChild::StaticClass()->ClassParent(), TProps::StaticClass());
 }
 
+// Another class under a registered name is refused; the registered one stays, and the same
+// class again is still ignored.
+TEST(Metaclasses, ASecondClassUnderARegisteredNameIsRefused) {
+  static constexpr TMetaClass Impostor("TPropsChild", nullptr, nullptr, nullptr);
+  try {
+    RegisterClass(&Impostor);
+    ADD_FAILURE() << "registered";
+  } catch (EFilerError& E) {
+    EXPECT_EQ(E.Message, "A class named TPropsChild already exists");
+  }
+  EXPECT_EQ(GetClass("TPropsChild"), TPropsChild::StaticClass());
+  RegisterClass(TPropsChild::StaticClass());
+  EXPECT_EQ(GetClass("TPropsChild"), TPropsChild::StaticClass());
+}
+
 TEST(Metaclasses, PropertiesByNameGoThroughSetters) {
   Log.clear();
   TProps* P = Create<TProps>(nullptr);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "graphics.h"
 #include "stream.h"
 
@@ -116,6 +118,7 @@ public:
   bool Enabled = false;
   double Ratio = 0;
   char Mark = 0;
+  TFontCharset Charset = DEFAULT_CHARSET;
   TNotifyEvent OnFire;
 
 private:
@@ -139,6 +142,7 @@ KIV_BEGIN_CLASS(TThing, TComponent)
   KIV_PROP(Ranges, Ranges, SetRanges)
   KIV_PROP(Buddy, Buddy, SetBuddy)
   KIV_PROP(Mark, Mark, Mark)
+  KIV_PROP_T(Charset, Charset, Charset, CharsetTypeInfo())
   KIV_PROP(Picture, Picture, SetPicture)
   KIV_PROP(OnFire, OnFire, OnFire)
 KIV_END_CLASS
@@ -417,6 +421,10 @@ TEST_F(Reader, MalformedResourcesRaiseOneClearErrorAndLeaveNothing) {
        {"line 6", "property X.Mark", "Invalid property value"}},
       {"empty char", "  object X: TThing\n    Mark = ''\n  end\n",
        {"line 6", "property X.Mark", "Invalid property value"}},
+      {"charset beyond a byte", "  object X: TThing\n    Charset = 300\n  end\n",
+       {"line 6", "property X.Charset", "Invalid property value"}},
+      {"negative charset", "  object X: TThing\n    Charset = -1\n  end\n",
+       {"line 6", "property X.Charset", "Invalid property value"}},
       {"data not binary", "  object X: TThing\n    Picture.Data = 'BM'\n  end\n",
        {"line 6", "property X.Picture.Data", "Invalid property value"}},
       {"binary not hexadecimal",
@@ -457,6 +465,122 @@ TEST_F(Reader, MalformedResourcesRaiseOneClearErrorAndLeaveNothing) {
     EXPECT_EQ(Alive, 1);  // only the global module's Target
     EXPECT_FALSE(R->ComponentState().Contains(csLoading));
     R->Free();
+  }
+}
+
+// Editors write a UTF-8 byte-order mark at the start of a text.
+TEST_F(Reader, AByteOrderMarkAtTheStartIsSkipped) {
+  ReadComponentText(Root, "\xEF\xBB\xBFobject Main: TRoot\n  object One: TThing\n    Size = 4\n"
+                          "  end\nend\n", "TESTRES");
+  ASSERT_NE(Root->One, nullptr);
+  EXPECT_EQ(Root->One->Size(), 4);
+  TRoot* R = Create<TRoot>(nullptr);
+  try {
+    ReadComponentText(R, "object Main: TRoot\n\xEF\xBB\xBF  end\n", "TESTRES");
+    ADD_FAILURE() << "a mark inside the text was taken";
+  } catch (EReadError& E) {
+    EXPECT_NE(E.Message.find("line 2"), String::npos) << E.Message;
+  }
+  R->Free();
+}
+
+// Lists, collection items or objects nested Levels deep, object One counting as the first.
+enum TNestKind { nkLists, nkItems, nkObjects };
+const struct {
+  const char* Name;
+  TNestKind Kind;
+} NestedKinds[] = {{"lists", nkLists}, {"collection items", nkItems}, {"objects", nkObjects}};
+
+String NestedText(TNestKind Kind, int Levels) {
+  String Open, Close;
+  for (int I = 0; I < Levels - (Kind == nkObjects ? 1 : 2); ++I) {
+    switch (Kind) {
+      case nkLists: Open += "("; Close += ")"; break;
+      case nkItems: Open += "<item Min = "; Close += " end>"; break;
+      case nkObjects: Open += "object N" + IntToStr(I) + ": TThing\n"; Close += "end\n"; break;
+    }
+  }
+  String Body = Kind == nkLists   ? "    Lines.Strings = " + Open + "()" + Close + "\n"
+                : Kind == nkItems ? "    Ranges = <item Min = " + Open + "1" + Close + " end>\n"
+                                  : Open + Close;
+  return "object Main: TRoot\n  object One: TThing\n" + Body + "  end\nend\n";
+}
+
+// Far deeper than any real form: the reader's error, at once, not the end of the stack.
+TEST_F(Reader, DeepNestingIsRefusedWithTheReadersError) {
+  for (const auto& K : NestedKinds) {
+    for (int Levels : {257, 10000}) {
+      SCOPED_TRACE(String(K.Name) + " " + IntToStr(Levels));
+      TRoot* R = Create<TRoot>(nullptr);
+      const DWORD Start = GetTickCount();
+      try {
+        ReadComponentText(R, NestedText(K.Kind, Levels), "TESTRES");
+        ADD_FAILURE() << "read";
+      } catch (EReadError& E) {
+        EXPECT_NE(E.Message.find("TESTRES, line "), String::npos) << E.Message;
+        EXPECT_NE(E.Message.find("Nested deeper than 256 levels"), String::npos) << E.Message;
+      }
+      EXPECT_LT(GetTickCount() - Start, 2000u);
+      EXPECT_EQ(R->ComponentCount(), 0);
+      R->Free();
+    }
+  }
+}
+
+// The deepest nesting read needs a small part of the stack: a tenth of the program's 2 MB at
+// most, measured on a thread whose stack is painted below the read beforehand (lists of lists
+// and collections in an integer are refused as values, once read).
+struct TThreadRead {
+  String Text;
+  String Error;
+  int Components = -1;
+  long Used = -1;  // bytes of stack the read wrote to
+};
+
+constexpr size_t PaintedStack = 768 * 1024;
+
+// Fills the stack below the caller with a pattern; the pointer gives its lowest byte.
+__attribute__((noinline)) unsigned char* PaintStack() {
+  unsigned char* volatile Low = static_cast<unsigned char*>(__builtin_alloca(PaintedStack));
+  std::memset(Low, 0xA5, PaintedStack);
+  asm volatile("" : : "r"(Low) : "memory");  // the pattern is kept, though the block ends here
+  return Low;
+}
+
+DWORD WINAPI ReadOnThread(LPVOID P) {
+  TThreadRead* Run = static_cast<TThreadRead*>(P);
+  unsigned char* Low = PaintStack();
+  TRoot* R = Create<TRoot>(nullptr);
+  try {
+    ReadComponentText(R, Run->Text, "TESTRES");
+    Run->Components = R->ComponentCount();
+  } catch (std::exception& E) {
+    Run->Error = E.what();
+  }
+  R->Free();
+  const unsigned char* Q = Low;
+  while (Q < Low + PaintedStack && *Q == 0xA5) ++Q;
+  Run->Used = static_cast<long>(Low + PaintedStack - Q);
+  return 0;
+}
+
+TEST_F(Reader, TheDeepestNestingReadTakesATenthOfTheStackAtMost) {
+  for (const auto& K : NestedKinds) {
+    SCOPED_TRACE(K.Name);
+    TThreadRead Run{NestedText(K.Kind, 256), "", -1, -1};
+    HANDLE T = CreateThread(nullptr, 1024 * 1024, &ReadOnThread, &Run,
+                            STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    ASSERT_NE(T, nullptr);
+    ASSERT_EQ(WaitForSingleObject(T, 20000), WAIT_OBJECT_0);
+    CloseHandle(T);
+    if (K.Kind == nkObjects) {
+      EXPECT_EQ(Run.Error, "");
+      EXPECT_EQ(Run.Components, 256);
+    } else {
+      EXPECT_NE(Run.Error.find("Invalid property value"), String::npos) << Run.Error;
+    }
+    EXPECT_GT(Run.Used, 0);
+    EXPECT_LT(Run.Used, 2 * 1024 * 1024 / 10);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include "graphics.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,6 +199,98 @@ TEST(Bitmap, MissingOrMalformedResourceLeavesItEmpty) {
     EXPECT_TRUE(B->Empty());
     EXPECT_EQ(B->Width(), 0);
     EXPECT_EQ(B->Handle(), nullptr);
+  }
+}
+
+// A 3 by 2 image in every header kind (ctl_fixtures/make_bitmaps.py), loaded as a resource
+// and as the bytes of a .bmp file: the 40-byte header with its masks after it, the 108-byte
+// and 124-byte ones with their masks inside, and images of more than 8 bits that carry a
+// colour table anyway.
+struct THeaderKind {
+  const char* Name;
+  DWORD PixelsAt;  // header and masks before the pixels
+};
+
+TEST(Bitmap, EveryHeaderKindLoadsAsAResourceAndAsAFile) {
+  const THeaderKind Kinds[] = {
+      {"HDR40_24", 40},   {"HDR40_16", 52},   {"HDR40_32", 52},
+      {"HDR108_24", 108}, {"HDR108_16", 108}, {"HDR108_32", 108},
+      {"HDR124_24", 124}, {"HDR124_16", 124}, {"HDR124_32", 124},
+      {"TBL40_24", 48},   {"TBL40_16", 60},  // a colour table of two entries before the pixels
+  };
+  const TColor Pixels[2][3] = {{clRed, clLime, clBlue}, {clWhite, clBlack, clYellow}};
+  auto Check = [&](TBitmap* B) {
+    ASSERT_FALSE(B->Empty());
+    ASSERT_EQ(B->Width(), 3);
+    ASSERT_EQ(B->Height(), 2);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(B->Canvas()->Pixels(x, y), Pixels[y][x]) << "x " << x << " y " << y;
+  };
+  for (const THeaderKind& K : Kinds) {
+    SCOPED_TRACE(K.Name);
+    Owned<TBitmap> B(new TBitmap());
+    B->LoadFromResourceName(Module(), K.Name);
+    Check(B.get());
+
+    HRSRC Res = FindResourceA(Module(), K.Name, reinterpret_cast<LPCSTR>(RT_BITMAP));
+    ASSERT_NE(Res, nullptr);
+    const BYTE* Dib = static_cast<const BYTE*>(LockResource(LoadResource(Module(), Res)));
+    const DWORD DibSize = SizeofResource(Module(), Res);
+    BITMAPFILEHEADER FH{};
+    FH.bfType = 0x4D42;
+    FH.bfSize = sizeof FH + DibSize;
+    FH.bfOffBits = sizeof FH + K.PixelsAt;
+    std::vector<BYTE> File(reinterpret_cast<const BYTE*>(&FH),
+                           reinterpret_cast<const BYTE*>(&FH) + sizeof FH);
+    File.insert(File.end(), Dib, Dib + DibSize);
+    Owned<TBitmap> F(new TBitmap());
+    EXPECT_TRUE(F->LoadFromBitmapFile(File.data(), File.size()));
+    Check(F.get());
+  }
+}
+
+// RLE data of a few bytes claiming the largest size: refused before anything is decoded, at
+// once, and an empty bitmap; the same as a form's picture gives the reader's one error.
+TEST(Bitmap, RleClaimingAHugeSizeIsRefusedAtOnce) {
+  for (DWORD Compression : {DWORD(BI_RLE8), DWORD(BI_RLE4)}) {
+    SCOPED_TRACE(Compression);
+    const WORD Bits = Compression == BI_RLE8 ? 8 : 4;
+    const DWORD Colours = 1u << Bits;
+    BITMAPINFOHEADER BIH{};
+    BIH.biSize = sizeof BIH;
+    BIH.biWidth = 0x8000;
+    BIH.biHeight = 0x8000;
+    BIH.biPlanes = 1;
+    BIH.biBitCount = Bits;
+    BIH.biCompression = Compression;
+    BITMAPFILEHEADER FH{};
+    FH.bfType = 0x4D42;
+    FH.bfOffBits = sizeof FH + sizeof BIH + Colours * 4;
+    const BYTE Rle[] = {2, 1, 0, 0, 0, 1};  // two pixels, end of line, end of bitmap
+    FH.bfSize = FH.bfOffBits + sizeof Rle;
+    std::vector<BYTE> File(FH.bfSize, 0);
+    std::memcpy(File.data(), &FH, sizeof FH);
+    std::memcpy(File.data() + sizeof FH, &BIH, sizeof BIH);
+    std::memcpy(File.data() + FH.bfOffBits, Rle, sizeof Rle);
+
+    Owned<TBitmap> B(new TBitmap());
+    B->SetSize(4, 4);
+    const DWORD Start = GetTickCount();
+    EXPECT_FALSE(B->LoadFromBitmapFile(File.data(), File.size()));
+    EXPECT_LT(GetTickCount() - Start, 100u);
+    EXPECT_TRUE(B->Empty());
+    EXPECT_EQ(B->Width(), 0);
+
+    Owned<TPicture> P(new TPicture());
+    String Data = "\x07TBitmap" + String(reinterpret_cast<const char*>(File.data()), File.size());
+    try {
+      P->ReadData(Data);
+      ADD_FAILURE() << "read";
+    } catch (EReadError& E) {
+      EXPECT_EQ(E.Message, "Invalid picture data: not a bitmap that can be read");
+    }
+    EXPECT_EQ(P->Graphic(), nullptr);
   }
 }
 

@@ -41,12 +41,17 @@ struct THandler {
   void Mouse(TObject* Sender, TMouseButton, TShiftState, int, int) { Notify(Sender); }
   void MouseMove(TObject* Sender, TShiftState, int, int) { Notify(Sender); }
   void Changing(TObject* Sender, bool&) { Notify(Sender); }
+  void Key(TObject* Sender, WORD&, TShiftState) { Notify(Sender); }
+  void Char(TObject* Sender, char&) { Notify(Sender); }
 };
 
 TNotifyEvent NotifyOf(THandler* H) { return TNotifyEvent::Bind<&THandler::Notify>(H); }
 TMouseEvent MouseOf(THandler* H) { return TMouseEvent::Bind<&THandler::Mouse>(H); }
 TMouseMoveEvent MouseMoveOf(THandler* H) { return TMouseMoveEvent::Bind<&THandler::MouseMove>(H); }
 TTabChangingEvent ChangingOf(THandler* H) { return TTabChangingEvent::Bind<&THandler::Changing>(H); }
+TKeyEvent KeyOf(THandler* H) { return TKeyEvent::Bind<&THandler::Key>(H); }
+TKeyPressEvent CharOf(THandler* H) { return TKeyPressEvent::Bind<&THandler::Char>(H); }
+TWinControl* Windowed(TControl* C) { return static_cast<TWinControl*>(C); }
 
 void Press(WORD Vk) {
   SendKey(Vk);
@@ -157,6 +162,53 @@ const TSource SourceTable[] = {
     {"page control's tab clicked", WithPages,
      [](TControl* C, THandler* H) { static_cast<TPageControl*>(C)->OnChange = NotifyOf(H); },
      [](TControl* C) { ClickAt(C->ClientToScreen(TPoint(60, 10))); }},
+    {"edit entered by a click", [](TInputTestForm* F) { return F->Edit2; },
+     [](TControl* C, THandler* H) { Windowed(C)->OnEnter = NotifyOf(H); }, ClickOn},
+    {"check box entered by its mnemonic",
+     [](TInputTestForm* F) {
+       F->CheckBox1->SetCaption("&Check");
+       return F->CheckBox1;
+     },
+     [](TControl* C, THandler* H) { Windowed(C)->OnEnter = NotifyOf(H); },
+     [](TControl*) {
+       SendKey(VK_MENU, false);
+       Press('C');
+       KeyUp(VK_MENU);
+     }},
+    {"edit left by Tab", [](TInputTestForm* F) { return F->Edit1; },
+     [](TControl* C, THandler* H) { Windowed(C)->OnExit = NotifyOf(H); },
+     [](TControl* C) {
+       FocusOn(C);
+       Press(VK_TAB);
+     }},
+    {"edit's key down", [](TInputTestForm* F) { return F->Edit1; },
+     [](TControl* C, THandler* H) { Windowed(C)->OnKeyDown = KeyOf(H); },
+     [](TControl* C) {
+       FocusOn(C);
+       Press('A');
+     }},
+    {"edit's key press", [](TInputTestForm* F) { return F->Edit1; },
+     [](TControl* C, THandler* H) { Windowed(C)->OnKeyPress = CharOf(H); },
+     [](TControl* C) {
+       FocusOn(C);
+       Press('A');
+     }},
+    {"edit's key up", [](TInputTestForm* F) { return F->Edit1; },
+     [](TControl* C, THandler* H) { Windowed(C)->OnKeyUp = KeyOf(H); },
+     [](TControl* C) {
+       FocusOn(C);
+       Press('A');
+     }},
+    {"combo box's edit by a key",
+     [](TInputTestForm* F) {
+       F->ComboBox1->SetStyle(csDropDown);
+       return F->ComboBox1;
+     },
+     [](TControl* C, THandler* H) { Windowed(C)->OnKeyPress = CharOf(H); },
+     [](TControl* C) {
+       ClickAt(C->ClientToScreen(TPoint(20, 10)));
+       Press('A');
+     }},
     {"track bar moved by a key", [](TInputTestForm* F) { return F->TrackBar1; },
      [](TControl* C, THandler* H) { static_cast<TTrackBar*>(C)->OnChange = NotifyOf(H); },
      [](TControl* C) {

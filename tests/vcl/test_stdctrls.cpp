@@ -16,6 +16,23 @@
 #include <ostream>
 #include <vector>
 
+// A control of the program's own that answers its own accelerator: a link.
+class TTestLink : public TCustomControl {
+public:
+  explicit TTestLink(TComponent* AOwner) : TCustomControl(AOwner) {}
+  int Answered = 0;
+
+protected:
+  void Dispatch(TMessage& Message) override {
+    if (Message.Msg == CM_DIALOGCHAR && IsAccel(Message.WParam, Caption())) {
+      ++Answered;
+      Message.Result = 1;
+      return;
+    }
+    TCustomControl::Dispatch(Message);
+  }
+};
+
 // ---------------------------------------------------------------------------------------------
 // The dialog of ctl_fixtures/ctltest.dfm.
 class TCtlTestForm : public TForm {
@@ -970,6 +987,141 @@ TEST_F(CtlDialog, ASharedMnemonicMovesTheFocusWithoutActingAUniqueOneActs) {
   Form->CheckBox1->SetEnabled(false);  // the letter is now Cancel's alone
   SendKeys('A', {VK_MENU});
   EXPECT_TRUE(PumpUntil([&] { return Form->Hits["btnCancelClick"] == 1; }));
+}
+
+// Where no button or label has the letter, every reachable control is asked for its own.
+TEST_F(CtlDialog, AControlsOwnAcceleratorIsAnsweredWhereReachable) {
+  TTestLink* Link = new TTestLink(Form);
+  Link->SetParent(Form->Panel1);
+  Link->SetBounds(4, 4, 40, 12);
+  Link->SetCaption("Lin&k");
+  ShowInFront();
+  TCtlTestForm* F = Form;
+  struct Case {
+    const char* What;
+    std::function<void(bool)> Reach;  // false: the link or its parent is hidden or disabled
+  };
+  const Case Cases[] = {
+      {"a hidden link", [Link](bool R) { Link->SetVisible(R); }},
+      {"a disabled link", [Link](bool R) { Link->SetEnabled(R); }},
+      {"a link in a hidden panel", [F](bool R) { F->Panel1->SetVisible(R); }},
+      {"a link in a disabled panel", [F](bool R) { F->Panel1->SetEnabled(R); }},
+  };
+  FocusAndPump(F->Edit1);
+  SendKeys('K', {VK_MENU});
+  ASSERT_TRUE(PumpUntil([&] { return Link->Answered == 1; }));
+  SendKeys('Q', {VK_MENU});  // not its letter
+  Pump(100);
+  EXPECT_EQ(Link->Answered, 1);
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    const int Before = Link->Answered;
+    C.Reach(false);
+    FocusAndPump(F->Edit1);
+    SendKeys('K', {VK_MENU});
+    Pump(150);
+    EXPECT_EQ(Link->Answered, Before) << "not asked";
+    C.Reach(true);
+    SendKeys('K', {VK_MENU});
+    EXPECT_TRUE(PumpUntil([&] { return Link->Answered == Before + 1; })) << "asked once reachable";
+  }
+}
+
+// The radio button's letter focuses it and checks it, which clicks it; a checked one is not
+// clicked again.
+TEST_F(CtlDialog, ARadioButtonsLetterFocusesChecksAndClicksIt) {
+  TRadioButton* Red = new TRadioButton(Form);
+  TRadioButton* Blue = new TRadioButton(Form);
+  int BlueClicks = 0;
+  struct TCount {
+    int* N;
+    void Hit(TObject*) { ++*N; }
+  } Count{&BlueClicks};
+  Blue->OnClick = MakeMethod<&TCount::Hit>(&Count);
+  Red->SetParent(Form->Panel1);
+  Blue->SetParent(Form->Panel1);
+  Red->SetBounds(4, 4, 60, 17);
+  Blue->SetBounds(4, 22, 60, 17);
+  Red->SetCaption("&Red");
+  Blue->SetCaption("&Blue");
+  Red->SetChecked(true);
+  ShowInFront();
+  FocusAndPump(Form->Edit1);
+  SendKeys('B', {VK_MENU});
+  ASSERT_TRUE(PumpUntil([&] { return Blue->GetChecked(); }));
+  EXPECT_EQ(GetFocus(), Blue->Handle());
+  EXPECT_FALSE(Red->GetChecked());
+  EXPECT_EQ(SendMessageA(Blue->Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(BlueClicks, 1);
+  SendKeys('B', {VK_MENU});
+  Pump(100);
+  EXPECT_TRUE(Blue->GetChecked());
+  EXPECT_EQ(BlueClicks, 1);
+}
+
+// Ctrl+Tab from a button turns the form's page control when every other one is out of reach.
+TEST_F(CtlDialog, CtrlTabFromAButtonIgnoresPageControlsOutOfReach) {
+  TPageControl* Other = new TPageControl(Form);
+  Other->SetParent(Form);
+  Other->SetBounds(300, 200, 80, 60);
+  TTabSheet* Sheets[2] = {new TTabSheet(Form), new TTabSheet(Form)};
+  for (TTabSheet* S : Sheets) S->SetPageControl(Other);
+  struct Case {
+    const char* What;
+    std::function<void(bool)> Reach;
+  };
+  const Case Cases[] = {
+      {"a hidden page control", [Other](bool R) { Other->SetVisible(R); }},
+      {"a disabled page control", [Other](bool R) { Other->SetEnabled(R); }},
+  };
+  ShowInFront();
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    C.Reach(false);
+    FocusAndPump(Form->btnCancel);
+    TTabSheet* const Before = Form->PageControl1->ActivePage();
+    SendKeys(VK_TAB, {VK_CONTROL});
+    EXPECT_TRUE(PumpUntil([&] { return Form->PageControl1->ActivePage() != Before; }));
+    EXPECT_EQ(GetFocus(), Form->btnCancel->Handle());
+    C.Reach(true);
+    const TTabSheet* const Now = Form->PageControl1->ActivePage();
+    FocusAndPump(Form->btnCancel);
+    SendKeys(VK_TAB, {VK_CONTROL});  // two page controls within reach: neither turns
+    Pump(150);
+    EXPECT_EQ(Form->PageControl1->ActivePage(), Now);
+  }
+}
+
+// Without an Associate the up-down follows its arrows: its Position moves and OnClick fires
+// with the arrow.
+TEST_F(CtlDialog, AnUpDownWithoutAssociateFollowsItsArrows) {
+  TUpDown* U = new TUpDown(Form);
+  U->SetParent(Form);
+  U->SetBounds(300, 200, 17, 40);
+  U->SetMax(50);
+  U->SetPosition(5);
+  std::vector<TUDBtnType> Clicks;
+  struct TLog {
+    std::vector<TUDBtnType>* Log;
+    void Click(TObject*, TUDBtnType B) { Log->push_back(B); }
+  } Log{&Clicks};
+  U->OnClick = MakeMethod<&TLog::Click>(&Log);
+  ShowInFront();
+  const TPoint Up = U->ClientToScreen(TPoint(8, 8)), Down = U->ClientToScreen(TPoint(8, 32));
+  const struct {
+    TPoint At;
+    int Position;
+    TUDBtnType Button;
+  } Steps[] = {{Up, 6, btNext}, {Up, 7, btNext}, {Down, 6, btPrev}};
+  for (const auto& S : Steps) {
+    SCOPED_TRACE(S.Position);
+    const size_t Before = Clicks.size();
+    ClickAt(S.At);
+    ASSERT_TRUE(PumpUntil([&] { return Clicks.size() == Before + 1; }));
+    EXPECT_EQ(Clicks.back(), S.Button);
+    EXPECT_EQ(U->Position(), S.Position);
+    EXPECT_EQ(LOWORD(SendMessageA(U->Handle(), UDM_GETPOS, 0, 0)), S.Position);
+  }
 }
 
 }  // namespace

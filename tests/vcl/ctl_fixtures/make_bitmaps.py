@@ -123,3 +123,57 @@ for size, img in zip((32, 16), images):
     entries += struct.pack("<BBBBHHII", size, size, 16, 0, 1, 4, len(img), offset)
     offset += len(img)
 write("icon.ico", struct.pack("<HHH", 0, 1, len(images)) + entries + b"".join(images))
+
+
+# One 3 by 2 image in each header kind the platform loads: the 40-byte header (its masks after
+# it), the 108-byte and the 124-byte ones (their masks inside), uncompressed 24-bit and
+# BI_BITFIELDS 16-bit 5-6-5 and 32-bit with an alpha mask. Top row red, green, blue; bottom
+# row white, black, yellow; the alpha differs per pixel and must not matter.
+KIND_ROWS = [[(0xFF, 0, 0), (0, 0xFF, 0), (0, 0, 0xFF)],
+             [(0xFF, 0xFF, 0xFF), (0, 0, 0), (0xFF, 0xFF, 0)]]
+ALPHA = [0xFF, 0x80, 0x00]
+MASKS = {16: (0xF800, 0x07E0, 0x001F, 0), 32: (0xFF0000, 0xFF00, 0xFF, 0xFF000000)}
+
+
+def kind_bits(bits):
+    stride = ((3 * bits + 31) // 32) * 4
+    out = b""
+    for row in reversed(KIND_ROWS):
+        line = b""
+        for x, (r, g, b) in enumerate(row):
+            if bits == 24:
+                line += struct.pack("BBB", b, g, r)
+            elif bits == 16:
+                line += struct.pack("<H", (r >> 3) << 11 | (g >> 2) << 5 | b >> 3)
+            else:
+                line += struct.pack("<I", ALPHA[x] << 24 | r << 16 | g << 8 | b)
+        out += line + bytes(stride - len(line))
+    return out
+
+
+def kind_info(size, bits, table=0):
+    fields = bits in MASKS
+    info = struct.pack("<IiiHHIIiiII", size, 3, 2, 1, bits, 3 if fields else 0, 0, 2835, 2835,
+                       table, 0)
+    r, g, b, a = MASKS[bits] if fields else (0, 0, 0, 0)
+    if size == 40:
+        # A colour table of `table` entries (a palette hint the pixels come after), grey.
+        return (info + (struct.pack("<III", r, g, b) if fields else b"") +
+                b"\x80\x80\x80\x00" * table)
+    info += struct.pack("<IIII", r, g, b, a)
+    info += struct.pack("<I", 0x73524742)  # LCS_sRGB
+    info += bytes(36 + 12)  # endpoints, gamma
+    if size == 124:
+        info += struct.pack("<IIII", 4, 0, 0, 0)  # intent, no profile
+    assert len(info) == size
+    return info
+
+
+for size in (40, 108, 124):
+    for bits in (24, 16, 32):
+        write("hdr%d_%d.bmp" % (size, bits), bmp(kind_info(size, bits), kind_bits(bits)))
+
+# The 40-byte header of a 24-bit and a 16-bit 5-6-5 image with a two-entry colour table
+# (biClrUsed) between the header (and its masks) and the pixels.
+for bits in (24, 16):
+    write("tbl40_%d.bmp" % bits, bmp(kind_info(40, bits, table=2), kind_bits(bits)))
