@@ -69,7 +69,10 @@ void HandleCurrentException() noexcept;
 
 // ---------------------------------------------------------------------------------------------
 // Formatting and conversions.
-String Format(const char* Fmt, ...) __attribute__((format(gnu_printf, 1, 2)));
+// printf's formatting as the system's C runtime (msvcrt.dll) does it: on the Windows 9x
+// family that knows no "ll", "z", "j" or "t" lengths (the attribute has the compiler reject
+// them; "I64" is its 64-bit length).
+String Format(const char* Fmt, ...) __attribute__((format(ms_printf, 1, 2)));
 String IntToStr(long long Value);
 String IntToHex(unsigned long long Value, int Digits);
 // Optional leading blanks, optional sign, decimal or '$'/'0x' hexadecimal, nothing after the

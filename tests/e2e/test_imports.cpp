@@ -80,6 +80,7 @@ const struct {
      "UnregisterClassA UpdateWindow WaitForInputIdle WaitMessage WindowFromPoint"},
     {"msvcrt.dll",
      "abort _amsg_exit atoi calloc _cexit _close _errno exit fclose fopen fprintf fputc "
+     "_snprintf _vsnprintf "
      "fputs free fwrite __getmainargs __initenv _initterm _iob islower isspace isupper "
      "isxdigit localeconv malloc __mb_cur_max memchr memcmp memcpy memmove memset _onexit "
      "__p__acmdln __p__commode __p__fmode _read realloc __set_app_type setlocale "

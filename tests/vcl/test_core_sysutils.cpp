@@ -137,6 +137,24 @@ TEST(SysUtils, StringHelpers) {
   EXPECT_EQ(IntToStr(-3), "-3");
 }
 
+// Numbers and formatted texts of every length, the extremes of the 64-bit range included.
+TEST(SysUtils, NumbersAndFormattedTexts) {
+  const struct {
+    long long Value;
+    const char* Text;
+  } Ints[] = {{0, "0"}, {7, "7"}, {-3, "-3"}, {2147483648LL, "2147483648"},
+              {9223372036854775807LL, "9223372036854775807"},
+              {-9223372036854775807LL - 1, "-9223372036854775808"}};
+  for (const auto& C : Ints) EXPECT_EQ(IntToStr(C.Value), C.Text);
+  EXPECT_EQ(IntToHex(0xBEEF, 8), "0000BEEF");
+  EXPECT_EQ(IntToHex(0x1234567890ABCDEFull, 4), "1234567890ABCDEF");
+  EXPECT_EQ(IntToHex(0, 0), "0");
+  const String Long(1000, 'x');
+  EXPECT_EQ(Format("<%s|%5d|%-3c|%08lX>", Long.c_str(), 42, 'q', 0xABCUL),
+            "<" + Long + "|   42|q  |00000ABC>");
+  EXPECT_EQ(Format("%s", ""), "");
+}
+
 String Handled;
 void RecordHandled(Exception& E) { Handled += E.ClassName() + String(":") + E.Message + ";"; }
 
