@@ -591,7 +591,9 @@ LRESULT CALLBACK UtilWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   TWndMethod* Stored = reinterpret_cast<TWndMethod*>(GetWindowLongPtrA(Wnd, GWLP_USERDATA));
   if (!Stored || !Stored->Assigned()) return DefWindowProcA(Wnd, Msg, WParam, LParam);
   TWndMethod Method = *Stored;  // the method may deallocate this window
-  TCallbackScope Scope;
+  // No callback scope: a window DC that a handler here takes (the animation form's canvas on
+  // every timer tick) is kept until a layer window's callback ends, as the platform keeps it,
+  // rather than let go and taken again at every tick.
   TMessage M = MakeMessage(Msg, WParam, LParam);
   try {
     Method(M);
