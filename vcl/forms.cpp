@@ -631,21 +631,9 @@ void TCustomForm::Dispatch(TMessage& Message) {
       Close();
       Message.Result = 0;
       return;
-    case WM_ACTIVATE: {
-      bool Activated = LOWORD(Message.WParam) != WA_INACTIVE;
-      // The default handling focuses the form's own window, which would take the focus from
-      // the active control for a moment (an exit and an entry); the active control gets it
-      // straight away instead.
-      if (!Activated) DefaultHandler(Message);
-      FActive = Activated;
-      if (Activated) {
-        SetWindowFocus();
-        Activate();
-      } else {
-        Deactivate();
-      }
+    case WM_ACTIVATE:
+      WMActivate(Message);
       return;
-    }
     case WM_QUERYNEWPALETTE:
       Message.Result = PaletteChanged(true) ? 1 : 0;
       return;
@@ -988,6 +976,7 @@ TCustomForm* TScreen::ActiveForm() const {
 
 void TScreen::AddForm(TCustomForm* F) { FForms.push_back(F); }
 void TScreen::RemoveForm(TCustomForm* F) {
+  if (FFocusedForm == F) FFocusedForm = nullptr;
   FForms.erase(std::remove(FForms.begin(), FForms.end(), F), FForms.end());
 }
 void TScreen::AddDataModule(TDataModule* D) { FDataModules.push_back(D); }

@@ -203,6 +203,7 @@ private:
   void CMDialogKey(TMessage& Message);
   void CMDialogChar(TMessage& Message);  // mnemonics (mnemonics.cpp)
   void WMSize(TMessage& Message);        // formwindowstate.cpp
+  void WMActivate(TMessage& Message);    // formactivation.cpp
 };
 
 // The form class that applications derive from; it publishes the form's properties.
@@ -369,6 +370,7 @@ private:
   void RemoveDataModule(TDataModule* D);
 
   TCursor FCursor = crDefault;
+  TCustomForm* FFocusedForm = nullptr;  // the form activated last (formactivation.cpp)
   std::vector<TCustomForm*> FForms;
   std::vector<TDataModule*> FDataModules;
 };

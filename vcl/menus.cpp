@@ -48,6 +48,19 @@ void PopupListWndProc(TMessage& Message) {
     Message.Result = 0;
     return;
   }
+  // A submenu about to show is a click on its entry, whose handler may still set the entries'
+  // checks, captions and states.
+  if (Message.Msg == WM_INITMENUPOPUP && HIWORD(Message.LParam) == 0) {
+    if (TMenuItem* Item = TMenuItem::FindMenu(reinterpret_cast<HMENU>(Message.WParam))) {
+      try {
+        Item->Click();
+      } catch (...) {
+        HandleCurrentException();
+      }
+    }
+    Message.Result = 0;
+    return;
+  }
   Message.Result = DefWindowProcA(PopupList().Window, Message.Msg, Message.WParam, Message.LParam);
 }
 
@@ -106,6 +119,13 @@ TMenuItem* TMenuItem::FindCommand(UINT Command) {
   auto& M = Commands();
   auto It = M.find(Command);
   return It == M.end() ? nullptr : It->second;
+}
+
+TMenuItem* TMenuItem::FindMenu(HMENU Menu) {
+  if (!Menu) return nullptr;
+  for (const auto& C : Commands())
+    if (C.second->FMenu == Menu) return C.second;
+  return nullptr;
 }
 
 TMenuItem* TMenuItem::Items(int Index) const {

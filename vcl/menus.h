@@ -42,6 +42,8 @@ public:
 
   // The item with this command number, or null (an item freed meanwhile).
   static TMenuItem* FindCommand(UINT Command);
+  // The item whose entries Menu shows while its popup is shown, or null.
+  static TMenuItem* FindMenu(HMENU Menu);
 
   TNotifyEvent OnClick;
 

@@ -561,3 +561,47 @@ TEST_F(InputForm, AModalFormsButtonMayReleaseItOrRaise) {
     }
   }
 }
+
+// The form's OnDeactivate, run when the user clicks into another form of the application: the
+// other form is activated all the same.
+TEST_F(InputForm, AFormsDeactivateHandlerMayFreeOrReleaseItOrRaise) {
+  for (TDoing Doing : {dFree, dRelease, dRaise, dAbort}) {
+    SCOPED_TRACE(DoingNames[Doing]);
+    TObject::Free(Form);
+    Form = Create<TInputTestForm>(nullptr);
+    ShowInFront();
+    TErrors Errors;
+    THandler Handler{Form, Doing};
+    Form->OnDeactivate = NotifyOf(&Handler);
+    Owned<TForm> Other(CreateNew<TForm>(nullptr));
+    Other->SetBounds(Form->Left() + Form->Width() + 10, Form->Top(), 200, 150);
+    int OtherActivated = 0;
+    struct TCount {
+      int* N;
+      void Hit(TObject*) { ++*N; }
+    } Count{&OtherActivated};
+    Other->OnActivate = MakeMethod<&TCount::Hit>(&Count);
+    Other->Show();
+    TInputTestForm* Shown = Form;
+    const int Written = freedmem::WritesAfterFree();
+    ClickOn(Other.get());
+    ASSERT_TRUE(PumpUntil([&] { return Handler.Calls > 0 && OtherActivated > 0; }))
+        << "the deactivation or the activation never ran";
+    Pump(50);
+    EXPECT_EQ(Handler.Calls, 1);
+    EXPECT_EQ(OtherActivated, 1);
+    EXPECT_EQ(GetForegroundWindow(), Other->Handle());
+    EXPECT_EQ(freedmem::WritesAfterFree(), Written) << "written into a freed block";
+    if (Doing == dFree || Doing == dRelease) {
+      EXPECT_TRUE(freedmem::IsFreed(Shown));
+      Form = nullptr;
+    } else {
+      Form->OnDeactivate = nullptr;
+    }
+    EXPECT_EQ(Errors.Messages, Doing == dRaise ? std::vector<std::string>{"The handler failed"}
+                                               : std::vector<std::string>{});
+    if (Doing == dRaise) {
+      EXPECT_EQ(Errors.Senders, std::vector<TObject*>{Shown});
+    }
+  }
+}
