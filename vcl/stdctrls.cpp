@@ -591,6 +591,13 @@ void TCustomMemo::Dispatch(TMessage& Message) {
   TCustomEdit::Dispatch(Message);
 }
 
+// The Enter that no default button took reaches the memo; without WantReturns it is dropped
+// after OnKeyPress has seen it.
+void TCustomMemo::KeyPress(char& Key) {
+  TCustomEdit::KeyPress(Key);
+  if (Key == '\r' && !FWantReturns) Key = 0;
+}
+
 void TCustomMemo::SetAlignment(TAlignment Value) { SetCreationValue(FAlignment, Value); }
 
 void TCustomMemo::SetScrollBars(TScrollStyle Value) { SetCreationValue(FScrollBars, Value); }

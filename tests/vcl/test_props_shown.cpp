@@ -1,0 +1,123 @@
+// Published properties changed on a shown window: what the window shows and does afterwards,
+// with what was read and typed kept. A windowless label turns grey and back when disabled and
+// enabled; a memo's Enter breaks a line only with WantReturns, as read and as changed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "stdctrls.h"
+#include "stream.h"
+#include "ui_support.h"
+
+using uitest::Owned;
+
+namespace {
+
+const char kShownForm[] =
+    "object ShownForm: TForm\n"
+    "  Left = 120\n  Top = 120\n  Width = 360\n  Height = 260\n"
+    "  Color = clWhite\n"
+    "  object Label1: TLabel\n    Left = 8\n    Top = 8\n    Width = 160\n    Height = 24\n"
+    "    AutoSize = False\n    Caption = 'WWWWWWWW'\n    Color = clWhite\n"
+    "    Font.Color = clRed\n    Font.Height = -20\n    Font.Style = [fsBold]\n  end\n"
+    "  object Wants: TMemo\n    Left = 8\n    Top = 40\n    Width = 150\n    Height = 80\n"
+    "    WantReturns = True\n  end\n"
+    "  object Refuses: TMemo\n    Left = 170\n    Top = 40\n    Width = 150\n    Height = 80\n"
+    "    WantReturns = False\n  end\n"
+    "end\n";
+
+class ShownProps : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Form.reset(CreateNew<TForm>(nullptr));
+    ReadComponentText(Form.get(), kShownForm, "SHOWNFORM");
+    Form->Show();
+    SetForegroundWindow(Form->Handle());
+    ASSERT_TRUE(uitest::PumpUntil([&] { return GetForegroundWindow() == Form->Handle(); }));
+    uitest::Pump(50);
+  }
+  template <class T> T* Find(const char* Name) {
+    return dynamic_cast<T*>(Form->FindComponent(Name));
+  }
+  // The pixels of a windowless control on its parent's window, by colour.
+  struct TInk {
+    int Font = 0, Shadow = 0;
+  };
+  TInk InkOf(TControl* C, COLORREF FontColor) {
+    uitest::Pump(50);  // whatever the change invalidated is painted; nothing else is asked for
+    TInk Ink;
+    HDC DC = GetDC(Form->Handle());
+    const COLORREF Shadow = GetSysColor(COLOR_BTNSHADOW);
+    for (int Y = C->Top(); Y < C->Top() + C->Height(); ++Y)
+      for (int X = C->Left(); X < C->Left() + C->Width(); ++X) {
+        const COLORREF P = GetPixel(DC, X, Y);
+        Ink.Font += P == FontColor;
+        Ink.Shadow += P == Shadow;
+      }
+    ReleaseDC(Form->Handle(), DC);
+    return Ink;
+  }
+  static void Key(WORD Vk) {
+    INPUT In[2] = {};
+    In[0].type = In[1].type = INPUT_KEYBOARD;
+    In[0].ki.wVk = In[1].ki.wVk = Vk;
+    In[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, In, sizeof(INPUT));
+  }
+  Owned<TForm> Form;
+};
+
+}  // namespace
+
+// Enabled on a shown label repaints it: the grey of a disabled caption, then its font colour.
+TEST_F(ShownProps, LabelEnabledRepaintsTheShownLabel) {
+  TLabel* L = Find<TLabel>("Label1");
+  ASSERT_NE(L, nullptr);
+  const COLORREF Red = RGB(255, 0, 0);
+  TInk Ink = InkOf(L, Red);
+  ASSERT_GT(Ink.Font, 0) << "the caption in its font colour after load";
+  EXPECT_EQ(Ink.Shadow, 0);
+
+  struct Row {
+    bool Enabled;
+    bool FontInk, ShadowInk;
+  };
+  const Row Rows[] = {{false, false, true}, {true, true, false}, {false, false, true}};
+  for (const Row& R : Rows) {
+    L->SetEnabled(R.Enabled);
+    Ink = InkOf(L, Red);
+    EXPECT_EQ(Ink.Font > 0, R.FontInk) << "Enabled = " << R.Enabled;
+    EXPECT_EQ(Ink.Shadow > 0, R.ShadowInk) << "Enabled = " << R.Enabled;
+    EXPECT_EQ(L->Caption(), "WWWWWWWW");
+  }
+}
+
+// Enter in a memo with no default button on the form: a line break only where WantReturns is
+// true, as read and after a change on the shown memo; the text typed before is kept.
+TEST_F(ShownProps, MemoWantReturnsAsReadAndAsChanged) {
+  struct Row {
+    const char* Memo;
+    int Change;  // -1: as read; else the value set on the shown memo
+    bool Breaks;
+  };
+  const Row Rows[] = {
+      {"Wants", -1, true},
+      {"Refuses", -1, false},
+      {"Wants", 0, false},
+      {"Refuses", 1, true},
+  };
+  for (const Row& R : Rows) {
+    TMemo* M = Find<TMemo>(R.Memo);
+    ASSERT_NE(M, nullptr) << R.Memo;
+    M->SetText("ab");
+    if (R.Change >= 0) M->SetWantReturns(R.Change != 0);
+    M->SetFocus();
+    M->SetSelStart(1);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return GetFocus() == M->Handle(); })) << R.Memo;
+    Key(VK_RETURN);
+    uitest::Pump(100);
+    const String Want = R.Breaks ? "a\r\nb" : "ab";
+    EXPECT_EQ(M->Text(), Want) << R.Memo << " change " << R.Change;
+    EXPECT_EQ(Form->Visible(), true) << "Enter closed nothing";
+  }
+}
