@@ -1,8 +1,10 @@
 // Published properties changed on a shown window: what the window shows and does afterwards,
 // with what was read and typed kept. A windowless label turns grey and back when disabled and
-// enabled; a memo's Enter breaks a line only with WantReturns, as read and as changed.
+// enabled; a memo's Enter breaks a line only with WantReturns, as read and as changed; an
+// edit made again for a style keeps its text, selection, focus and modified flag.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "stdctrls.h"
@@ -119,5 +121,49 @@ TEST_F(ShownProps, MemoWantReturnsAsReadAndAsChanged) {
     const String Want = R.Breaks ? "a\r\nb" : "ab";
     EXPECT_EQ(M->Text(), Want) << R.Memo << " change " << R.Change;
     EXPECT_EQ(Form->Visible(), true) << "Enter closed nothing";
+  }
+}
+
+// A style the edit control takes only when it is made, changed on the focused shown edit: the
+// new window has it, and what the user typed and selected stays.
+TEST_F(ShownProps, EditMadeAgainKeepsWhatTheUserSees) {
+  struct Row {
+    const char* Name;
+    std::function<void(TEdit*)> Change;
+    int Index;  // GWL_STYLE or GWL_EXSTYLE
+    DWORD Bit;
+    bool On;
+    const char* Text;
+  };
+  const Row Rows[] = {
+      {"CharCase upper", [](TEdit* E) { E->SetCharCase(ecUpperCase); }, GWL_STYLE, ES_UPPERCASE, true, "ABCDEF"},
+      {"CharCase lower", [](TEdit* E) { E->SetCharCase(ecLowerCase); }, GWL_STYLE, ES_LOWERCASE, true, "abcdef"},
+      {"HideSelection", [](TEdit* E) { E->SetHideSelection(false); }, GWL_STYLE, ES_NOHIDESEL, true, "abcDEF"},
+      {"OEMConvert", [](TEdit* E) { E->SetOEMConvert(true); }, GWL_STYLE, ES_OEMCONVERT, true, "abcDEF"},
+      {"BorderStyle", [](TEdit* E) { E->SetBorderStyle(bsNone); }, GWL_EXSTYLE, WS_EX_CLIENTEDGE, false, "abcDEF"},
+  };
+  for (const Row& R : Rows) {
+    Owned<TEdit> E(Create<TEdit>(Form.get()));
+    E->SetParent(Form.get());
+    E->SetBounds(8, 140, 150, 21);
+    E->SetText("abcDEF");
+    E->SetFocus();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return GetFocus() == E->Handle(); })) << R.Name;
+    E->SetSelStart(2);
+    E->SetSelLength(3);
+    E->SetModified(true);
+    const bool Before = (GetWindowLongA(E->Handle(), R.Index) & R.Bit) != 0;
+    EXPECT_NE(Before, R.On) << R.Name << ": the style as made";
+
+    const HWND Old = E->Handle();
+    R.Change(E.get());
+    uitest::Pump(30);
+    EXPECT_NE(E->Handle(), Old) << R.Name << ": made again";
+    EXPECT_EQ((GetWindowLongA(E->Handle(), R.Index) & R.Bit) != 0, R.On) << R.Name;
+    EXPECT_EQ(E->Text(), R.Text) << R.Name;
+    EXPECT_EQ(E->SelStart(), 2) << R.Name;
+    EXPECT_EQ(E->SelLength(), 3) << R.Name;
+    EXPECT_TRUE(E->Modified()) << R.Name;
+    EXPECT_EQ(GetFocus(), E->Handle()) << R.Name;
   }
 }
