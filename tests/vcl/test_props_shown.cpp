@@ -167,3 +167,27 @@ TEST_F(ShownProps, EditMadeAgainKeepsWhatTheUserSees) {
     EXPECT_EQ(GetFocus(), E->Handle()) << R.Name;
   }
 }
+
+// Enabled = False on the focused control of the active form: the form's window takes the
+// focus (a disabled window holds none), and Tab goes on from there; a control without the
+// focus is disabled without moving it.
+TEST_F(ShownProps, DisablingTheFocusedControlLeavesTheFocusOnTheForm) {
+  TMemo* Wants = Find<TMemo>("Wants");
+  TMemo* Refuses = Find<TMemo>("Refuses");
+  Wants->SetFocus();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return GetFocus() == Wants->Handle(); }));
+
+  Wants->SetEnabled(false);
+  uitest::Pump(30);
+  EXPECT_FALSE(IsWindowEnabled(Wants->Handle()));
+  EXPECT_EQ(GetFocus(), Form->Handle());
+  EXPECT_NE(Form->ActiveControl(), Wants);
+  Key(VK_TAB);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return GetFocus() == Refuses->Handle(); }))
+      << "Tab from the form reaches the next enabled control";
+
+  Wants->SetEnabled(true);
+  Wants->SetEnabled(false);
+  uitest::Pump(30);
+  EXPECT_EQ(GetFocus(), Refuses->Handle()) << "the focus elsewhere stays";
+}
