@@ -691,6 +691,8 @@ void TCustomGroupBox::Dispatch(TMessage& Message) {
   if (Message.Msg == CM_TEXTCHANGED || Message.Msg == CM_FONTCHANGED) {
     TCustomControl::Dispatch(Message);
     Invalidate();
+    // The client area starts below the caption, whose height follows the font.
+    if (Message.Msg == CM_FONTCHANGED) Realign();
     return;
   }
   TCustomControl::Dispatch(Message);

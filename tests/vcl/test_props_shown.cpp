@@ -1,12 +1,18 @@
 // Published properties changed on a shown window: what the window shows and does afterwards,
 // with what was read and typed kept. A windowless label turns grey and back when disabled and
 // enabled; a memo's Enter breaks a line only with WantReturns, as read and as changed; an
-// edit made again for a style keeps its text, selection, focus and modified flag.
+// edit made again for a style keeps its text, selection, focus and modified flag; a group box
+// and a page control lay out their controls again when their font changes.
 #include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <string>
 
+#include "comctrls.h"
+#include "extctrls.h"
 #include "stdctrls.h"
 #include "stream.h"
 #include "ui_support.h"
@@ -26,6 +32,11 @@ const char kShownForm[] =
     "    WantReturns = True\n  end\n"
     "  object Refuses: TMemo\n    Left = 170\n    Top = 40\n    Width = 150\n    Height = 80\n"
     "    WantReturns = False\n  end\n"
+    "  object Group: TGroupBox\n    Left = 8\n    Top = 170\n    Width = 150\n    Height = 60\n"
+    "    Caption = 'Group'\n"
+    "    object Inside: TPanel\n      Align = alClient\n      ParentFont = False\n    end\n  end\n"
+    "  object Pages: TPageControl\n    Left = 170\n    Top = 130\n    Width = 170\n    Height = 100\n"
+    "    object Sheet1: TTabSheet\n      Caption = 'Sheet'\n    end\n  end\n"
     "end\n";
 
 class ShownProps : public ::testing::Test {
@@ -190,4 +201,38 @@ TEST_F(ShownProps, DisablingTheFocusedControlLeavesTheFocusOnTheForm) {
   Wants->SetEnabled(false);
   uitest::Pump(30);
   EXPECT_EQ(GetFocus(), Refuses->Handle()) << "the focus elsewhere stays";
+}
+
+// A font change on a shown container whose client area follows its font: the group box's
+// caption, the page control's tabs. Its aligned controls move to the new client area.
+TEST_F(ShownProps, ContainerFontMovesItsControls) {
+  TGroupBox* Group = Find<TGroupBox>("Group");
+  TPanel* Inside = Find<TPanel>("Inside");
+  TPageControl* Pages = Find<TPageControl>("Pages");
+  TTabSheet* Sheet = Find<TTabSheet>("Sheet1");
+  ASSERT_TRUE(Group && Inside && Pages && Sheet);
+  auto CaptionHeight = [](TFont* F) {
+    HDC DC = GetDC(nullptr);
+    HGDIOBJ Old = SelectObject(DC, F->Handle());
+    TEXTMETRICA TM;
+    GetTextMetricsA(DC, &TM);
+    SelectObject(DC, Old);
+    ReleaseDC(nullptr, DC);
+    return static_cast<int>(TM.tmHeight);
+  };
+  auto PagesArea = [&] {
+    RECT C;
+    GetClientRect(Pages->Handle(), &C);
+    SendMessageA(Pages->Handle(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&C));
+    return C;
+  };
+  for (int Height : {-11, -24, -11}) {
+    Group->Font()->SetHeight(Height);
+    Pages->Font()->SetHeight(Height);
+    uitest::Pump(30);
+    EXPECT_EQ(Inside->Top(), CaptionHeight(Group->Font())) << "font height " << Height;
+    const RECT Area = PagesArea();
+    EXPECT_EQ(Sheet->Top(), Area.top) << "font height " << Height;
+    EXPECT_EQ(Sheet->Height(), Area.bottom - Area.top) << "font height " << Height;
+  }
 }
