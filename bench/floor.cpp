@@ -25,10 +25,12 @@ COLORREF Pastel(int Hue) {
 
 }  // namespace
 
-TFloorPainter::TFloorPainter(HWND Window, int Colours, int Number, int Width, int Height)
-    : FWindow(Window), FDc(GetDC(Window)), FColours(Colours), FNumber(Number), FWidth(Width),
-      FHeight(Height), FColourRef(Colours), FFrom(Number), FTo(Number, TPoint{Width / 2, Height / 2}),
-      FHeading(Number) {
+TFloorPainter::TFloorPainter(HWND Window, int Colours, int Number, int Length, int Width,
+                             int Height)
+    : FWindow(Window), FDc(GetDC(Window)), FColours(Colours), FNumber(Number),
+      FLength(Length < 1 ? 1 : Length), FWidth(Width), FHeight(Height), FColourRef(Colours),
+      FRing(size_t(Number) * FLength, TPoint{Width / 2, Height / 2}), FHead(Number),
+      FHeading(Number), FTail(Number), FTo(Number) {
   const double Pi = std::acos(-1.0);
   for (int i = 0; i < 32; ++i) {
     FStepX[i] = int(std::lround(2 * std::cos(i * 2 * Pi / 32)));
@@ -38,7 +40,7 @@ TFloorPainter::TFloorPainter(HWND Window, int Colours, int Number, int Width, in
   LOGPALETTE* Log = reinterpret_cast<LOGPALETTE*>(Buffer.data());
   Log->palVersion = 0x300;
   Log->palNumEntries = WORD(Colours);
-  FColourRef[0] = PALETTERGB(0, 0, 0);
+  FColourRef[0] = RGB(0, 0, 0);
   for (int i = 1; i < Colours; ++i) FColourRef[i] = Pastel(int(i * 360.0 / Colours));
   for (int i = 0; i < Colours; ++i)
     Log->palPalEntry[i] = PALETTEENTRY{GetRValue(FColourRef[i]), GetGValue(FColourRef[i]),
@@ -57,16 +59,20 @@ void TFloorPainter::Tick() {
     FRandom = FRandom * 0x015A4E35u + 1u;
     int& Heading = FHeading[p];
     Heading = (FRandom >> 16 & 1) ? (Heading + 1) & 31 : (Heading + 31) & 31;
-    const TPoint From = FTo[p];
-    FFrom[p] = From;
+    TPoint* Ring = &FRing[size_t(p) * FLength];
+    const TPoint From = Ring[FHead[p]];
+    const int Next = FHead[p] + 1 == FLength ? 0 : FHead[p] + 1;
+    FHead[p] = Next;
+    FTail[p] = Ring[Next];
     FTo[p] = TPoint{(FStepX[Heading] + From.X + FWidth) % FWidth,
                     (FStepY[Heading] + From.Y + FHeight) % FHeight};
+    Ring[Next] = FTo[p];
   }
 
   HPALETTE Previous = SelectPalette(FDc, FPalette, FALSE);
   HBRUSH Brush = CreateSolidBrush(FColourRef[0]);
   for (int p = 0; p < FNumber; ++p) {
-    const RECT R{FFrom[p].X, FFrom[p].Y, FFrom[p].X + 2, FFrom[p].Y + 2};
+    const RECT R{FTail[p].X, FTail[p].Y, FTail[p].X + 2, FTail[p].Y + 2};
     FillRect(FDc, &R, Brush);
   }
   DeleteObject(Brush);

@@ -7,6 +7,12 @@
 //     the saver has run for 300 ms, end of run: from a mouse move beyond the threshold
 //     (SendInput) to the exit of the process. Prints per saver
 //       startup <name> <median ms> <min ms>   and   end <name> <median ms> <max ms>
+//   saver_driver.exe steady <ready file> <seconds> <saver> [<number> <length> <colour> [args]]
+//     With settings, stores them as for memory ("args": also on the saver's command line,
+//     after /s). Starts the saver, and 1 s after its first painted tick creates the ready file
+//     and lets the saver run on undisturbed for the seconds given and 6 s more, then ends it
+//     as a user would. The measurement is made from outside the emulation meanwhile
+//     (scripts/bench.sh). Prints "steady-run <name> ok".
 //   saver_driver.exe memory <saver> [<number> <length> <colour>]
 //     With settings, stores them first as the saver's registry values (DWORDs under
 //     HKCU\Software\KivNest\<title>, the title being the file name without its extension).
@@ -22,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,8 +114,10 @@ struct TRun {
   unsigned PeakKb = 0;
 };
 
-// One run of the saver with /s: start-up, RunMs of animation, then the end of the run.
-TRun RunSaver(const std::string& Path, int RunMs) {
+// One run of the saver with /s (and Extra on its command line): start-up, RunMs of animation
+// (or what Running does while the saver runs), then the end of the run.
+TRun RunSaver(const std::string& Path, int RunMs, const std::string& Extra = "",
+              const std::function<void()>& Running = nullptr) {
   TRun Run;
   TScreenProbe Probe;
   SetCursorPos(100, 100);
@@ -118,7 +127,7 @@ TRun RunSaver(const std::string& Path, int RunMs) {
     return Run;
   }
 
-  std::string Command = "\"" + Path + "\" /s";
+  std::string Command = "\"" + Path + "\" /s" + Extra;
   STARTUPINFOA Startup{};
   Startup.cb = sizeof Startup;
   PROCESS_INFORMATION Process{};
@@ -136,6 +145,7 @@ TRun RunSaver(const std::string& Path, int RunMs) {
   if (Probe.Coloured()) Run.StartupMs = (T1 - T0) / 1000;
   else std::fprintf(stderr, "saver_driver: %s painted nothing at the centre\n", Path.c_str());
 
+  if (Running && Run.StartupMs >= 0) Running();
   if (WaitForSingleObject(Process.hProcess, RunMs) == WAIT_TIMEOUT) {
     Run.PeakKb = PeakWorkingSetKb(Process.hProcess);
     // A move below the threshold first: the saver's first move may be swallowed.
@@ -196,8 +206,32 @@ int main(int argc, char** argv) {
       std::printf("memory %s - - - %u\n", Title(Path).c_str(), Run.PeakKb);
     return 0;
   }
+  if (Mode == "steady" && (argc == 5 || argc == 8 || argc == 9)) {
+    const std::string Ready = argv[2], Path = argv[4];
+    const int Seconds = std::atoi(argv[3]);
+    std::string Extra;
+    if (argc >= 8) {
+      StoreSettings(Path, std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7]));
+      if (argc == 9 && std::string(argv[8]) == "args")
+        Extra = std::string(" ") + argv[5] + " " + argv[6] + " " + argv[7];
+    }
+    bool Signalled = false;
+    const TRun Run = RunSaver(Path, 100, Extra, [&] {
+      Sleep(1000);  // past the first ticks
+      HANDLE F = CreateFileA(Ready.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      if (F == INVALID_HANDLE_VALUE) return;
+      CloseHandle(F);
+      Signalled = true;
+      Sleep(DWORD(Seconds) * 1000 + 6000);  // the measurement, from outside, and a margin
+    });
+    if (!Signalled || Run.EndMs < 0) return 1;
+    std::printf("steady-run %s ok\n", Title(Path).c_str());
+    return 0;
+  }
   std::fprintf(stderr,
                "usage: saver_driver startup <repeats> <floor saver> <saver>\n"
-               "       saver_driver memory <saver> [<number> <length> <colour>]\n");
+               "       saver_driver memory <saver> [<number> <length> <colour>]\n"
+               "       saver_driver steady <ready file> <seconds> <saver>\n"
+               "                           [<number> <length> <colour> [args]]\n");
   return 2;
 }

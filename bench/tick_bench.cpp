@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   GetClientRect(Window, &Client);
   Pump();
 
-  TFloorPainter Floor(Window, Colours, Number, Client.right, Client.bottom);
+  TFloorPainter Floor(Window, Colours, Number, Length, Client.right, Client.bottom);
 
   double FirstUs = 0;
   if (Form) {

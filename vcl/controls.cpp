@@ -7,18 +7,8 @@
 #include "forms.h"
 
 // ---------------------------------------------------------------------------------------------
-// Window ownership: every layer window carries a property with its control, set from the
-// window's first message. The control being created is handed to the window procedure through
-// a thread-local, because WM_GETMINMAXINFO / WM_NCCREATE arrive before CreateWindowEx returns.
+// The callbacks' guard and the window DCs it lets go.
 namespace LayerDetail {
-
-ATOM ControlAtom() {
-  static const ATOM Atom =
-      GlobalAddAtomA(Format("KivLayerControl%08lX", GetCurrentProcessId()).c_str());
-  return Atom;
-}
-
-thread_local TWinControl* gCreationControl = nullptr;
 
 namespace {
 thread_local int gCallbackDepth = 0;
@@ -57,29 +47,7 @@ TCallbackScope::~TCallbackScope() {
 
 using namespace LayerDetail;
 
-LRESULT CALLBACK KivLayerWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-  TWinControl* Control = static_cast<TWinControl*>(GetPropA(Wnd, MAKEINTATOM(ControlAtom())));
-  if (!Control) {
-    Control = gCreationControl;
-    if (!Control) return DefWindowProcA(Wnd, Msg, WParam, LParam);
-    gCreationControl = nullptr;
-    Control->FHandle = Wnd;
-    SetPropA(Wnd, MAKEINTATOM(ControlAtom()), Control);
-  }
-  TCallbackScope Scope;
-  TMessage M = MakeMessage(Msg, WParam, LParam);
-  Control->MainWndProc(M);  // may free Control
-  return M.Result;
-}
-
 HINSTANCE LayerInstance() { return GetModuleHandleA(nullptr); }
-
-TWinControl* FindControl(HWND Handle) {
-  if (!Handle) return nullptr;
-  DWORD Pid = 0;
-  if (!GetWindowThreadProcessId(Handle, &Pid) || Pid != GetCurrentProcessId()) return nullptr;
-  return static_cast<TWinControl*>(GetPropA(Handle, MAKEINTATOM(ControlAtom())));
-}
 
 // ---------------------------------------------------------------------------------------------
 // Cursors.
@@ -624,7 +592,9 @@ LRESULT CALLBACK UtilWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   TWndMethod* Stored = reinterpret_cast<TWndMethod*>(GetWindowLongPtrA(Wnd, GWLP_USERDATA));
   if (!Stored || !Stored->Assigned()) return DefWindowProcA(Wnd, Msg, WParam, LParam);
   TWndMethod Method = *Stored;  // the method may deallocate this window
-  TCallbackScope Scope;
+  // No callback scope: a window DC that a handler here takes (the animation form's canvas on
+  // every timer tick) is kept until a layer window's callback ends, as the platform keeps it,
+  // rather than let go and taken again at every tick.
   TMessage M = MakeMessage(Msg, WParam, LParam);
   try {
     Method(M);
@@ -670,6 +640,7 @@ void DeallocateHWnd(HWND Wnd) {
   if (!IsUtilWindow(Wnd)) return;
   TWndMethod* Stored = reinterpret_cast<TWndMethod*>(GetWindowLongPtrA(Wnd, GWLP_USERDATA));
   SetWindowLongPtrA(Wnd, GWLP_USERDATA, 0);
-  DestroyWindow(Wnd);
+  // At the exit the unlinked window goes with the process.
+  if (!LayerExiting()) DestroyWindow(Wnd);
   delete Stored;
 }

@@ -12,13 +12,20 @@ struct TMessage;
 LRESULT CALLBACK KivLayerWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 
 namespace LayerDetail {
-// The atom of the window property that links a layer window to its control.
-ATOM ControlAtom();
+// The extra bytes of every window class the layer registers end with a slot for the control
+// of the window (after those the class's own procedure uses, when it superclasses a standard
+// control). The class gets it with AddControlSlot; StoreControl sets or clears it.
+void AddControlSlot(WNDCLASSA& Class);
+void StoreControl(HWND Wnd, TWinControl* Control);
 // The control whose window is being created: its first messages arrive before CreateWindowEx
 // returns.
 extern thread_local TWinControl* gCreationControl;
 // Lets go of the window DCs that canvases hold for the window.
 void FreeDeviceContextsOf(HWND Wnd);
+// True while the layer is taken down at the program's exit (after its entry point has
+// returned): the hidden windows and the icons are then left to the system, which frees them
+// with the process; destroying them one by one only costs time at the end of every run.
+bool LayerExiting();
 // Hands the exception being caught to the application (or the installed handler).
 void HandleCallbackException(TObject* Sender) noexcept;
 // The same for an exception caught in Control's window procedure, save that the error of a

@@ -36,6 +36,13 @@ TTaskWindows DisableTaskWindows() {
   return List;
 }
 
+// The message loops fetch with GetMessage, which handles a message sent from another thread
+// without returning. A run's end decided there (a modal result, a form freed) wakes the loop
+// with an empty thread message so that it is seen at once, as after the wait of an idle loop.
+void WakeLoopAfterSentMessage() {
+  if (InSendMessage()) PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+}
+
 // The modal runs under way, each with whether its form was freed inside it (a form released
 // from its own handlers is freed by a message of its run): the run then ends touching nothing
 // of the form.
@@ -52,7 +59,10 @@ struct TModalRun {
   }
   static void FormFreed(TCustomForm* Form) {
     for (TModalRun* R : Runs())
-      if (R->Form == Form) R->Freed = true;
+      if (R->Form == Form) {
+        R->Freed = true;
+        WakeLoopAfterSentMessage();
+      }
   }
 };
 
@@ -395,9 +405,14 @@ void TCustomForm::CloseModal() {
   }
 }
 
+void TCustomForm::SetModalResult(TModalResult Value) {
+  FModalResult = Value;
+  if (FModal && Value != mrNone) WakeLoopAfterSentMessage();
+}
+
 void TCustomForm::Close() {
   if (FModal) {
-    FModalResult = mrCancel;
+    SetModalResult(mrCancel);
     return;
   }
   if (!CloseQuery()) return;
@@ -746,10 +761,14 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
 
 TApplication::~TApplication() {
   DestroyComponents();
-  if (FHandle) DestroyWindow(FHandle);
+  // At the exit the hidden window and the icons go with the process (no message reaches the
+  // window any more: AppWindowProc answers only while Application names this object).
+  const bool Exiting = LayerDetail::LayerExiting();
+  if (FHandle && !Exiting) DestroyWindow(FHandle);
   FHandle = nullptr;
+  if (Exiting && FIcon) FIcon->ReleaseHandle();
   FreeAndNil(FIcon);
-  if (FSmallIcon) DestroyIcon(FSmallIcon);
+  if (FSmallIcon && !Exiting) DestroyIcon(FSmallIcon);
   FSmallIcon = nullptr;
 }
 
@@ -785,9 +804,15 @@ void TApplication::Run() {
 
 bool TApplication::ProcessMessage(MSG& Msg) {
   if (!PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) return false;
+  DispatchOne(Msg);
+  return true;
+}
+
+// Per-message work of every loop goes here: the message has been taken off the queue.
+void TApplication::DispatchOne(MSG& Msg) {
   if (Msg.message == WM_QUIT) {
     FTerminated = true;
-    return true;
+    return;
   }
   LayerDetail::TrackHint(Msg);
   try {
@@ -798,23 +823,37 @@ bool TApplication::ProcessMessage(MSG& Msg) {
   } catch (...) {
     HandleException(this);
   }
-  return true;
 }
 
+// Work to do whenever the queue runs dry: OnIdle. Anything added to Idle must show here,
+// or the loop blocks in GetMessage without running it.
+bool TApplication::HasIdleWork() const { return static_cast<bool>(OnIdle); }
+
 void TApplication::Idle() {
+  bool Done = true;
   if (OnIdle) {
     try {
-      OnIdle(this);
+      OnIdle(this, Done);
     } catch (...) {
       HandleException(this);
     }
   }
   // Once the application is terminating the loops only need to see it; never block then.
-  if (!FTerminated) WaitMessage();
+  if (Done && !FTerminated) WaitMessage();
 }
 
 void TApplication::HandleMessage() {
   MSG Msg;
+  // With no idle work the wait and the fetch are one call: GetMessage, which also retrieves
+  // WM_QUIT (0). Once terminating, the loops only look (a nested loop must not block).
+  if (!FTerminated && !HasIdleWork()) {
+    const BOOL Got = GetMessageA(&Msg, nullptr, 0, 0);
+    if (Got == 0)
+      FTerminated = true;
+    else if (Got > 0)
+      DispatchOne(Msg);
+    return;
+  }
   if (!ProcessMessage(Msg)) Idle();
 }
 
@@ -969,6 +1008,12 @@ TComponent* FindGlobalFormOrModule(const String& Name) {
 // Start-up and exit: the screen and the application (with its window) exist before any unit's
 // code runs in WinMain; at exit the application frees what it owns.
 namespace {
+bool gLayerExiting = false;
+}  // namespace
+
+bool LayerDetail::LayerExiting() { return gLayerExiting; }
+
+namespace {
 struct TLayerStartup {
   TLayerStartup() {
     Screen = Create<TScreen>(nullptr);
@@ -977,6 +1022,7 @@ struct TLayerStartup {
     RegisterFindGlobalComponentProc(&FindGlobalFormOrModule);
   }
   ~TLayerStartup() {
+    gLayerExiting = true;
     UnregisterFindGlobalComponentProc(&FindGlobalFormOrModule);
     if (GetExceptionHandler() == &ApplicationExceptionProc) SetExceptionHandler(nullptr);
     TApplication* A = Application;

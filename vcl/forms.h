@@ -49,6 +49,7 @@ constexpr TModalResult mrYesToAll = mrNoToAll + 1;
 using TCloseEvent = TMethod<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = TMethod<void(TObject* Sender, bool& CanClose)>;
 using TExceptionEvent = TMethod<void(TObject* Sender, Exception* E)>;
+using TIdleEvent = TMethod<void(TObject* Sender, bool& Done)>;
 
 // ---------------------------------------------------------------------------------------------
 class TCustomForm : public TWinControl {
@@ -77,7 +78,7 @@ public:
   void Release();
 
   TModalResult ModalResult() const { return FModalResult; }
-  void SetModalResult(TModalResult Value) { FModalResult = Value; }
+  void SetModalResult(TModalResult Value);
   bool Modal() const { return FModal; }
 
   TFormBorderStyle BorderStyle() const { return FBorderStyle; }
@@ -282,7 +283,8 @@ public:
 
   // Only with a main form: shows it when ShowMainForm, then HandleMessage until Terminated.
   void Run();
-  // One message (key pre-processing, then dispatch); waits when none is queued.
+  // One message (key pre-processing, then dispatch). When none is queued: OnIdle, then a
+  // wait for the next message unless OnIdle cleared Done.
   void HandleMessage();
   // Every queued message, then returns.
   void ProcessMessages();
@@ -311,7 +313,9 @@ public:
   void HandleException(TObject* Sender);
 
   TExceptionEvent OnException;
-  TNotifyEvent OnIdle;
+  // Called each time the queue runs dry in HandleMessage; Done (true on entry) false asks to
+  // be called again without waiting.
+  TIdleEvent OnIdle;
 
   // The key pre-processing of HandleMessage: true when the message was consumed.
   bool IsKeyMsg(MSG& Msg);
@@ -319,6 +323,8 @@ public:
 private:
   friend class TCustomForm;
   bool ProcessMessage(MSG& Msg);
+  void DispatchOne(MSG& Msg);
+  bool HasIdleWork() const;
   void Idle();
   void SetMainForm(TForm* Form) { FMainForm = Form; }
   void Notification(TComponent* AComponent, TOperation Operation) override;

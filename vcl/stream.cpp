@@ -193,7 +193,7 @@ private:
     FTok.Text = FText.substr(S, FPos - S);
     if (IsFloat) {
       FTok.Kind = tkFloatNum;
-      FTok.Float = strtod(FTok.Text.c_str(), nullptr);
+      FTok.Float = DecimalToFloat(FTok.Text.c_str());
     } else {
       FTok.Kind = tkInt;
       FTok.Int = strtoll(FTok.Text.c_str(), nullptr, 10);

@@ -63,27 +63,49 @@ void HandleCurrentException() noexcept {
   }
 }
 
+// Formatted by msvcrt.dll's own _vsnprintf: the C++ headers route vsnprintf to the MinGW
+// runtime's, which brings its whole printf (some 25 KB) into the program. The system's knows
+// no "ll" or "z" on the Windows 9x family; the format attribute has the compiler check for
+// the forms it knows. It tells no length in advance: the buffer grows until the text fits.
 String Format(const char* Fmt, ...) {
-  va_list Args;
-  va_start(Args, Fmt);
-  va_list Copy2;
-  va_copy(Copy2, Args);
-  int N = vsnprintf(nullptr, 0, Fmt, Args);
-  va_end(Args);
-  String Result;
-  if (N > 0) {
-    Result.resize(static_cast<size_t>(N) + 1);
-    vsnprintf(&Result[0], Result.size(), Fmt, Copy2);
-    Result.resize(static_cast<size_t>(N));
+  String Result(128, '\0');
+  for (;;) {
+    va_list Args;
+    va_start(Args, Fmt);
+    const int N = _vsnprintf(&Result[0], Result.size(), Fmt, Args);
+    va_end(Args);
+    if (N >= 0 && static_cast<size_t>(N) < Result.size()) {
+      Result.resize(static_cast<size_t>(N));
+      return Result;
+    }
+    if (Result.size() >= (1u << 24)) return String();
+    Result.resize(Result.size() * 2);
   }
-  va_end(Copy2);
-  return Result;
 }
 
-String IntToStr(long long Value) { return Format("%lld", Value); }
+String IntToStr(long long Value) {
+  char Buf[24];
+  char* P = Buf + sizeof Buf;
+  *--P = '\0';
+  unsigned long long U = Value < 0 ? 0ull - static_cast<unsigned long long>(Value)
+                                   : static_cast<unsigned long long>(Value);
+  do {
+    *--P = static_cast<char>('0' + U % 10);
+    U /= 10;
+  } while (U);
+  if (Value < 0) *--P = '-';
+  return P;
+}
 
 String IntToHex(unsigned long long Value, int Digits) {
-  return Format("%0*llX", Digits, Value);
+  String R;
+  do {
+    R.insert(R.begin(), "0123456789ABCDEF"[Value & 15]);
+    Value >>= 4;
+  } while (Value);
+  if (Digits > 0 && R.size() < static_cast<size_t>(Digits))
+    R.insert(0, static_cast<size_t>(Digits) - R.size(), '0');
+  return R;
 }
 
 bool TryStrToInt(const String& S, int& Value) {
@@ -168,7 +190,8 @@ String FloatToStr(double Value) {
   if (Value == 0) return "0";
   // 15 significant digits: d.dddddddddddddde[+-]x
   char Buf[64];
-  snprintf(Buf, sizeof Buf, "%.14e", Value);
+  _snprintf(Buf, sizeof Buf - 1, "%.14e", Value);  // the system's (see Format)
+  Buf[sizeof Buf - 1] = '\0';
   String Sci = Buf;
   bool Neg = Sci[0] == '-';
   size_t Start = Neg ? 1 : 0;
@@ -206,6 +229,13 @@ String FloatToStr(double Value) {
   return R;
 }
 
+// msvcrt.dll's own strtod, by its own name: the C++ headers route strtod to the MinGW
+// runtime's, which reads every form C99 allows (hexadecimal, INF, NAN) and brings some 14 KB
+// of its own into the program. Plain decimals are all the layer reads.
+extern "C" double __cdecl SystemStrtod(const char* Text, char** End) __asm__("_strtod");
+
+double DecimalToFloat(const char* Text) { return SystemStrtod(Text, nullptr); }
+
 bool TryStrToFloat(const String& S, double& Value) {
   size_t I = 0, N = S.size();
   while (I < N && S[I] == ' ') ++I;
@@ -230,8 +260,7 @@ bool TryStrToFloat(const String& S, double& Value) {
   }
   if (I != N) return false;
   errno = 0;
-  char* End = nullptr;
-  double V = strtod(C.c_str(), &End);
+  double V = DecimalToFloat(C.c_str());
   if (errno == ERANGE && std::isinf(V)) return false;
   Value = V;
   return true;

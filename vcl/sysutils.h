@@ -69,7 +69,10 @@ void HandleCurrentException() noexcept;
 
 // ---------------------------------------------------------------------------------------------
 // Formatting and conversions.
-String Format(const char* Fmt, ...) __attribute__((format(gnu_printf, 1, 2)));
+// printf's formatting as the system's C runtime (msvcrt.dll) does it: on the Windows 9x
+// family that knows no "ll", "z", "j" or "t" lengths (the attribute has the compiler reject
+// them; "I64" is its 64-bit length).
+String Format(const char* Fmt, ...) __attribute__((format(ms_printf, 1, 2)));
 String IntToStr(long long Value);
 String IntToHex(unsigned long long Value, int Digits);
 // Optional leading blanks, optional sign, decimal or '$'/'0x' hexadecimal, nothing after the
@@ -87,6 +90,9 @@ String FloatToStr(double Value);
 double StrToFloat(const String& S);
 double StrToFloatDef(const String& S, double Default);
 bool TryStrToFloat(const String& S, double& Value);
+// The value of a plain decimal number ([sign] digits [. digits] [e [sign] digits], checked by
+// the caller, with '.'), through the system C runtime's strtod (errno ERANGE when out of range).
+double DecimalToFloat(const char* Text);
 
 // ---------------------------------------------------------------------------------------------
 // Strings. The Ansi functions follow the user's locale; the others are ASCII only.

@@ -17,7 +17,7 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
 TWinControl::~TWinControl() {
   // A window still here means the object is going without Free(): let the window go first.
   if (FHandle) {
-    RemovePropA(FHandle, MAKEINTATOM(ControlAtom()));
+    StoreControl(FHandle, nullptr);
     HWND Wnd = FHandle;
     FHandle = nullptr;
     DestroyWindow(Wnd);
@@ -675,7 +675,7 @@ void TWinControl::WMNCDestroy(TMessage& Message) {
   DefaultHandler(Message);
   HWND Wnd = FHandle;
   FreeDeviceContextsOf(Wnd);
-  RemovePropA(Wnd, MAKEINTATOM(ControlAtom()));
+  StoreControl(Wnd, nullptr);
   FHandle = nullptr;
   FShowing = false;
 }
@@ -799,6 +799,7 @@ void TWinControl::CreateWnd() {
     WC.lpfnWndProc = KivLayerWndProc;
     WC.hInstance = Inst;
     WC.lpszClassName = Params.WinClassName.c_str();
+    AddControlSlot(WC);
     if (!RegisterClassA(&WC)) RaiseLastOSError();
   }
   Params.WindowClass.hInstance = Inst;
@@ -875,7 +876,7 @@ void TWinControl::DestroyWindowHandle() {
   FControlState.Exclude(csDestroyingHandle);
   // WM_NCDESTROY has cleared the handle; a window that refused to go is let go of here.
   if (FHandle) {
-    RemovePropA(FHandle, MAKEINTATOM(ControlAtom()));
+    StoreControl(FHandle, nullptr);
     FHandle = nullptr;
     FShowing = false;
   }

@@ -62,14 +62,17 @@ const struct {
      "DestroyMenu DestroyWindow DialogBoxIndirectParamA DispatchMessageA DrawEdge "
      "DrawFocusRect DrawIcon DrawIconEx DrawTextA EnableMenuItem EnableWindow EndDialog "
      "EndPaint EnumDisplaySettingsA EnumThreadWindows FillRect FindWindowA FrameRect "
-     "GetActiveWindow GetCapture GetClassInfoA GetClassInfoExA GetClassNameA GetClientRect "
+     "GetActiveWindow GetCapture GetClassInfoA GetClassInfoExA GetClassLongA GetClassNameA "
+     "GetClientRect "
      "GetCursor GetCursorPos GetDC GetDCEx GetDesktopWindow GetDlgItem GetFocus "
-     "GetForegroundWindow GetIconInfo GetKeyboardLayoutList GetKeyState GetParent GetPropA "
+     "GetForegroundWindow GetIconInfo GetKeyboardLayoutList GetKeyState GetMessageA GetParent "
+     "GetPropA "
      "GetSysColor GetSystemMenu GetSystemMetrics GetWindow GetWindowLongA GetWindowRect "
-     "GetWindowTextA GetWindowTextLengthA GetWindowThreadProcessId InflateRect "
+     "GetWindowTextA GetWindowTextLengthA GetWindowThreadProcessId InflateRect InSendMessage "
      "InvalidateRect IsChild IsIconic IsWindow IsWindowEnabled IsWindowVisible IsZoomed KillTimer "
      "LoadCursorA LoadIconA LoadImageA MapWindowPoints MessageBoxA ModifyMenuA OffsetRect "
-     "PeekMessageA PostMessageA PostQuitMessage RegisterClassA RegisterClassExA "
+     "PeekMessageA PostMessageA PostQuitMessage PostThreadMessageA RegisterClassA "
+     "RegisterClassExA "
      "RegisterWindowMessageA ReleaseCapture ReleaseDC RemovePropA ScreenToClient "
      "SendMessageA SetActiveWindow SetCapture SetCursor SetCursorPos SetDlgItemTextA "
      "SetFocus SetForegroundWindow SetMenuItemInfoA SetPropA SetTimer SetWindowLongA SetWindowPos "
@@ -77,10 +80,12 @@ const struct {
      "UnregisterClassA UpdateWindow WaitForInputIdle WaitMessage WindowFromPoint"},
     {"msvcrt.dll",
      "abort _amsg_exit atoi calloc _cexit _close _errno exit fclose fopen fprintf fputc "
+     "_snprintf _vsnprintf "
      "fputs free fwrite __getmainargs __initenv _initterm _iob islower isspace isupper "
      "isxdigit localeconv malloc __mb_cur_max memchr memcmp memcpy memmove memset _onexit "
      "__p__acmdln __p__commode __p__fmode _read realloc __set_app_type setlocale "
-     "__setusermatherr signal strchr strcmp strerror strlen strncmp strtol strtoul toupper "
+     "__setusermatherr signal strchr strcmp strerror strlen strncmp strtod strtol strtoul "
+     "toupper "
      "vfprintf wcslen"},
 };
 
@@ -103,6 +108,7 @@ class TImage {
  public:
   explicit TImage(const std::string& Path) : FData(ReadFileText(Path)) {}
   bool Valid() const { return Dos() && Nt(); }
+  size_t Size() const { return FData.size(); }
   const IMAGE_NT_HEADERS32* Nt() const {
     const IMAGE_DOS_HEADER* D = Dos();
     if (!D || D->e_lfanew <= 0 || !Fits(D->e_lfanew, sizeof(IMAGE_NT_HEADERS32))) return nullptr;
@@ -197,6 +203,19 @@ TEST(Imports, HeaderAsksForWindows4) {
   EXPECT_EQ(H.MinorSubsystemVersion, 0);
   EXPECT_EQ(H.MajorOperatingSystemVersion, 4);
   EXPECT_EQ(H.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+}
+
+// The file is read whole into memory by Wine and kept resident: its size is a budget. Its
+// base relocations stay, so that the system may load it at a randomised address.
+TEST(Imports, FileWithinItsSizeAndRelocatable) {
+  TImage Image(SaverPath());
+  ASSERT_TRUE(Image.Valid());
+  if (KIV_RELEASE_BUILD) {
+    EXPECT_LE(Image.Size(), 800000u) << "Pelms.scr has grown";
+  }
+  const IMAGE_NT_HEADERS32* N = Image.Nt();
+  EXPECT_EQ(N->FileHeader.Characteristics & IMAGE_FILE_RELOCS_STRIPPED, 0);
+  EXPECT_GT(N->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_BASERELOC].Size, 0u);
 }
 
 }  // namespace

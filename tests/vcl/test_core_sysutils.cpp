@@ -57,6 +57,28 @@ TEST_F(FloatText, GeneralFormatWithFifteenDigits) {
   for (auto& C : Cases) EXPECT_EQ(FloatToStr(C.first), C.second) << C.second;
 }
 
+// The text is read to the nearest double, as the compiler reads the same literal; beyond the
+// range it is no number.
+TEST_F(FloatText, ReadsDecimalsExactly) {
+  const struct {
+    const char* Text;
+    double Value;
+  } Cases[] = {{"0.1", 0.1},
+               {"123456.789", 123456.789},
+               {"-2.5e-3", -2.5e-3},
+               {"0.333333333333333", 0.333333333333333},
+               {"1.7976931348623157e308", 1.7976931348623157e308},
+               {"2.2250738585072014e-308", 2.2250738585072014e-308},
+               {"9007199254740993", 9007199254740993.0}};
+  for (const auto& C : Cases) {
+    double V = 0;
+    ASSERT_TRUE(TryStrToFloat(C.Text, V)) << C.Text;
+    EXPECT_EQ(V, C.Value) << C.Text;
+  }
+  double V = 0;
+  EXPECT_FALSE(TryStrToFloat("1e309", V));
+}
+
 TEST_F(FloatText, UsesTheDecimalSeparatorBothWays) {
   DecimalSeparator = ',';
   EXPECT_EQ(FloatToStr(2.5), "2,5");
@@ -113,6 +135,24 @@ TEST(SysUtils, StringHelpers) {
   EXPECT_EQ(Pos("x", "Pelms"), 0);
   EXPECT_EQ(Format("%s=%d", "a", -3), "a=-3");
   EXPECT_EQ(IntToStr(-3), "-3");
+}
+
+// Numbers and formatted texts of every length, the extremes of the 64-bit range included.
+TEST(SysUtils, NumbersAndFormattedTexts) {
+  const struct {
+    long long Value;
+    const char* Text;
+  } Ints[] = {{0, "0"}, {7, "7"}, {-3, "-3"}, {2147483648LL, "2147483648"},
+              {9223372036854775807LL, "9223372036854775807"},
+              {-9223372036854775807LL - 1, "-9223372036854775808"}};
+  for (const auto& C : Ints) EXPECT_EQ(IntToStr(C.Value), C.Text);
+  EXPECT_EQ(IntToHex(0xBEEF, 8), "0000BEEF");
+  EXPECT_EQ(IntToHex(0x1234567890ABCDEFull, 4), "1234567890ABCDEF");
+  EXPECT_EQ(IntToHex(0, 0), "0");
+  const String Long(1000, 'x');
+  EXPECT_EQ(Format("<%s|%5d|%-3c|%08lX>", Long.c_str(), 42, 'q', 0xABCUL),
+            "<" + Long + "|   42|q  |00000ABC>");
+  EXPECT_EQ(Format("%s", ""), "");
 }
 
 String Handled;

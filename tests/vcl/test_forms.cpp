@@ -519,6 +519,131 @@ TEST(ScreenObject, SizeAndCursor) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The message loop's idle work: OnIdle each time the queue runs dry, then a wait unless it
+// cleared Done; without OnIdle, one message per call.
+namespace {
+struct TIdleCounter {
+  int Calls = 0;
+  bool Done = true;
+  int QueuedAtCall = -1;  // whether a message was waiting at the last call
+  void Idle(TObject*, bool& D) {
+    ++Calls;
+    MSG Peek;
+    QueuedAtCall = PeekMessageA(&Peek, nullptr, 0, 0, PM_NOREMOVE) ? 1 : 0;
+    D = Done;
+  }
+};
+struct TIdleHook {
+  explicit TIdleHook(TIdleCounter& C) {
+    Application->OnIdle = TIdleEvent::Bind<&TIdleCounter::Idle>(&C);
+  }
+  ~TIdleHook() { Application->OnIdle = nullptr; }
+};
+}  // namespace
+
+TEST(MessageLoop, IdleRunsWhenTheQueueRunsDryAndWaitsUnlessNotDone) {
+  TOwned<THookForm> F(NewForm());
+  F->HandleNeeded();
+  PumpFor(20);
+  TIdleCounter C;
+  TIdleHook Hook(C);
+
+  // A queued message is handled first; the idle work waits for an empty queue.
+  PostMessageA(F->Handle(), WM_TEST, 0, 0);
+  for (int I = 0; I < 20 && F->Count(WM_TEST) == 0; ++I) {
+    Application->HandleMessage();
+    if (F->Count(WM_TEST) == 0) C.Calls = 0;  // a message of the system's came first
+  }
+  EXPECT_EQ(F->Count(WM_TEST), 1);
+  EXPECT_EQ(C.Calls, 0);
+
+  // Done left true: the call that runs the idle work (on an empty queue) returns only once a
+  // message has come (a timer 60 ms away), and leaves it queued.
+  SetTimer(F->Handle(), 7, 60, nullptr);
+  for (int I = 0; I < 20 && C.Calls == 0; ++I) Application->HandleMessage();
+  EXPECT_EQ(C.Calls, 1);
+  EXPECT_EQ(C.QueuedAtCall, 0);
+  MSG Waiting;
+  EXPECT_TRUE(PeekMessageA(&Waiting, nullptr, 0, 0, PM_NOREMOVE));
+  const int TimersBefore = F->Count(WM_TIMER);
+  for (int I = 0; I < 20 && F->Count(WM_TIMER) == TimersBefore; ++I)
+    Application->HandleMessage();
+  KillTimer(F->Handle(), 7);
+  EXPECT_GT(F->Count(WM_TIMER), TimersBefore);
+  PumpFor(20);
+
+  // Done false: a call on an empty queue runs the idle work and returns at once, without a
+  // message; each call runs it again.
+  C.Done = false;
+  C.Calls = 0;
+  for (int I = 0; I < 5; ++I) Application->HandleMessage();
+  EXPECT_GE(C.Calls, 3);  // (a message of the system's may take a call)
+}
+
+TEST(MessageLoop, WithoutIdleWorkEachCallHandlesOneMessage) {
+  TOwned<THookForm> F(NewForm());
+  F->HandleNeeded();
+  PumpFor(20);
+  int Handled = 0;
+  F->Hook = [&](THookForm*, TMessage& M) {
+    if (M.Msg == WM_TEST) ++Handled;
+    return M.Msg == WM_TEST;
+  };
+  PostMessageA(F->Handle(), WM_TEST, 0, 0);
+  PostMessageA(F->Handle(), WM_TEST, 0, 0);
+  Application->HandleMessage();
+  EXPECT_EQ(Handled, 1);
+  Application->HandleMessage();
+  EXPECT_EQ(Handled, 2);
+}
+
+TEST(MessageLoop, IdleWorkThatRaisesIsShownAndTheLoopGoesOn) {
+  struct TRaiser {
+    int Calls = 0;
+    void Idle(TObject*, bool& Done) {
+      ++Calls;
+      Done = false;
+      throw Exception("idle failed");
+    }
+  } R;
+  TExceptionCatcher Catcher;
+  Application->OnIdle = TIdleEvent::Bind<&TRaiser::Idle>(&R);
+  Application->HandleMessage();
+  Application->HandleMessage();
+  Application->OnIdle = nullptr;
+  EXPECT_EQ(R.Calls, 2);
+  ASSERT_EQ(Catcher.Messages.size(), 2u);
+  EXPECT_EQ(Catcher.Messages[0], "idle failed");
+}
+
+// A modal run ended by a message that another thread sends (which the loop's fetch handles
+// without returning) ends at once, not at the next message that happens to come.
+TEST(MessageLoop, AModalRunEndedByAMessageFromAnotherThreadEndsAtOnce) {
+  TOwned<THookForm> F(NewForm());
+  struct TCloser {
+    HWND Wnd;
+    static DWORD WINAPI Run(void* P) {
+      TCloser* C = static_cast<TCloser*>(P);
+      Sleep(150);
+      SendMessageA(C->Wnd, WM_CLOSE, 0, 0);
+      return 0;
+    }
+  } Closer{F->Handle()};
+  DWORD Closed = 0;
+  F->Hook = [&](THookForm*, TMessage& M) {
+    if (M.Msg == WM_CLOSE) Closed = GetTickCount();
+    return false;
+  };
+  HANDLE T = CreateThread(nullptr, 0, &TCloser::Run, &Closer, 0, nullptr);
+  EXPECT_EQ(F->ShowModal(), mrCancel);
+  const DWORD Ended = GetTickCount();
+  WaitForSingleObject(T, 5000);
+  CloseHandle(T);
+  ASSERT_NE(Closed, 0u);
+  EXPECT_LT(Ended - Closed, 100u);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Termination: kept last, it ends the application for the rest of the process.
 TEST(Termination, SeenByANestedLoopThenByRun) {
   if (!Application->MainForm()) {
