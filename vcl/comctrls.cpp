@@ -697,4 +697,6 @@ void TPageControl::Dispatch(TMessage& Message) {
     return;
   }
   TWinControl::Dispatch(Message);
+  // The tabs' height follows the font: the pages go to the new display area.
+  if (Message.Msg == CM_FONTCHANGED) Realign();
 }
