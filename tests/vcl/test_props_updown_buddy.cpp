@@ -140,7 +140,7 @@ TEST(UpDownBuddyGone, NoBuddyOnceTheEditsWindowOrTheEditIsGone) {
   P.Edit->SetParent(P.Form.get());
   Pump(20);
   EXPECT_EQ(BuddyOf(P.Up), P.Edit->Handle()) << "attached to the edit shown again";
-  delete P.Edit;
+  TObject::Free(P.Edit);
   EXPECT_EQ(P.Up->Associate(), nullptr);
   EXPECT_EQ(BuddyOf(P.Up), nullptr);
   ASSERT_TRUE(P.ClickUp());
