@@ -844,12 +844,14 @@ void TWinControl::CreateHandle() {
     if (After != FHandle)
       SetWindowPos(FHandle, After, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
+  if (FHandle) NotifyAssociateWindow(this, true);
 }
 
 void TWinControl::DestroyHandle() {
   if (!FHandle) return;
   for (size_t I = 0; I < FControls.size(); ++I)
     if (FControls[I]->IsWindowed()) static_cast<TWinControl*>(FControls[I])->DestroyHandle();
+  NotifyAssociateWindow(this, false);
   DestroyWnd();
 }
 
