@@ -329,6 +329,7 @@ void TCustomUpDown::SetAssociate(TWinControl* Value) {
   if (Value == FAssociate) return;
   if (FAssociate && HandleAllocated()) SendMessageA(Handle(), UDM_SETBUDDY, 0, 0);
   FAssociate = Value;
+  Track(FAssociate != nullptr);
   if (FAssociate) {
     FAssociate->FreeNotification(this);
     AssociateChanged();
@@ -340,6 +341,7 @@ void TCustomUpDown::Notification(TComponent* AComponent, TOperation Operation) {
   TWinControl::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FAssociate) {
     FAssociate = nullptr;
+    Track(false);
     if (HandleAllocated() && !ComponentState().Contains(csDestroying))
       SendMessageA(Handle(), UDM_SETBUDDY, 0, 0);
   }
@@ -695,4 +697,6 @@ void TPageControl::Dispatch(TMessage& Message) {
     return;
   }
   TWinControl::Dispatch(Message);
+  // The tabs' height follows the font: the pages go to the new display area.
+  if (Message.Msg == CM_FONTCHANGED) Realign();
 }

@@ -99,7 +99,10 @@ public:
   TUDAlignButton AlignButton() const { return FAlignButton; }
   void SetAlignButton(TUDAlignButton Value);
 
+  ~TCustomUpDown() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // The Associate's window was made (attached to it) or is going (the buddy let go of).
+  void AssociateWindowChanged(bool Created);
 
   TUDClickEvent OnClick;
   // Before the arrows move the position; refusing keeps it (and no OnClick follows).
@@ -121,6 +124,8 @@ protected:
 private:
   void AssociateChanged();  // a new Associate, before it is attached
   void Attach();            // the buddy to the window
+  void Track(bool On);      // in the list of up-downs whose Associate's window is watched
+  bool FAttaching = false;  // in Attach: the Associate's window made there attaches here
   bool FAligned = true;     // the window attaches itself (an align style)
   bool FNewAttach = true;   // the next attach narrows the Associate
   int FRoom = 0;            // the width the Associate gave up to the attaching

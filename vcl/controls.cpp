@@ -396,6 +396,7 @@ void TControl::Dispatch(TMessage& Message) {
     case CM_COLORCHANGED:
     case CM_FONTCHANGED:
     case CM_TEXTCHANGED:
+    case CM_ENABLEDCHANGED:  // a windowless control paints itself greyed
       Invalidate();
       return;
     case CM_PARENTFONTCHANGED:

@@ -45,6 +45,15 @@ bool IsDragCapture(HWND Wnd);
 // target it is forgotten.
 void DragControlGone(TControl* Control);
 
+// Up-downs with an Associate (updownattach.cpp): the Associate's window made or destroyed
+// attaches the up-down to the new window or lets go of the old one. While no up-down has an
+// Associate a window's making costs one compare.
+extern int gAssociatedUpDownCount;
+void AssociateWindowChanged(TWinControl* Control, bool Created);
+inline void NotifyAssociateWindow(TWinControl* Control, bool Created) {
+  if (gAssociatedUpDownCount != 0) AssociateWindowChanged(Control, Created);
+}
+
 // Hints (hints.cpp). The number of controls with ShowHint: while there are none the message
 // loop's TrackHint costs one compare.
 extern int gShowHintCount;

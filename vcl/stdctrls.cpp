@@ -324,14 +324,19 @@ void TCustomEdit::Change() {
 }
 
 void TCustomEdit::Dispatch(TMessage& Message) {
-  // The edit control keeps the border it was made with: a new one is made.
-  // The focus it gets back selects all of a one-line edit: the selection is put back after.
-  // The new window takes the height of its border (CreateWnd); without one it is set here.
-  if (Message.Msg == CM_CTL3DCHANGED && HandleAllocated() && FBorderStyle == bsSingle) {
+  // A window made again (a style it was made with changed) gets the focus back, which selects
+  // all of a one-line edit: the selection is put back after.
+  if (Message.Msg == CM_RECREATEWND && HandleAllocated()) {
     DWORD Start = 0, End = 0;
     Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&Start), reinterpret_cast<LPARAM>(&End));
-    RecreateWnd();
+    TWinControl::Dispatch(Message);
     if (HandleAllocated()) Perform(EM_SETSEL, Start, static_cast<LPARAM>(End));
+    return;
+  }
+  // The edit control keeps the border it was made with: a new one is made.
+  // The new window takes the height of its border (CreateWnd); without one it is set here.
+  if (Message.Msg == CM_CTL3DCHANGED && HandleAllocated() && FBorderStyle == bsSingle) {
+    RecreateWnd();
     return;
   }
   if (Message.Msg == CM_CTL3DCHANGED) {
@@ -591,6 +596,13 @@ void TCustomMemo::Dispatch(TMessage& Message) {
   TCustomEdit::Dispatch(Message);
 }
 
+// The Enter that no default button took reaches the memo; without WantReturns it is dropped
+// after OnKeyPress has seen it.
+void TCustomMemo::KeyPress(char& Key) {
+  TCustomEdit::KeyPress(Key);
+  if (Key == '\r' && !FWantReturns) Key = 0;
+}
+
 void TCustomMemo::SetAlignment(TAlignment Value) { SetCreationValue(FAlignment, Value); }
 
 void TCustomMemo::SetScrollBars(TScrollStyle Value) { SetCreationValue(FScrollBars, Value); }
@@ -679,6 +691,8 @@ void TCustomGroupBox::Dispatch(TMessage& Message) {
   if (Message.Msg == CM_TEXTCHANGED || Message.Msg == CM_FONTCHANGED) {
     TCustomControl::Dispatch(Message);
     Invalidate();
+    // The client area starts below the caption, whose height follows the font.
+    if (Message.Msg == CM_FONTCHANGED) Realign();
     return;
   }
   TCustomControl::Dispatch(Message);

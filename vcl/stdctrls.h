@@ -166,6 +166,7 @@ public:
 protected:
   void CreateParams(TCreateParams& Params) override;
   void Dispatch(TMessage& Message) override;
+  void KeyPress(char& Key) override;  // without WantReturns, Enter breaks no line
 
 private:
   TStrings* FLines;

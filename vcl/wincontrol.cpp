@@ -527,6 +527,14 @@ void TWinControl::Dispatch(TMessage& Message) {
       UpdateControlState();
       return;
     case CM_ENABLEDCHANGED:
+      // A disabled window can hold no focus: the form takes the focus the control had, as
+      // the system would leave it nowhere.
+      if (!FEnabled && FParent)
+        if (TCustomForm* F = GetParentForm(this)) {
+          const bool Had = F->ActiveControl() && ContainsControl(F->ActiveControl());
+          F->DefocusControl(this, false);
+          if (Had && F->Active() && F->HandleAllocated()) ::SetFocus(F->Handle());
+        }
       if (FHandle) EnableWindow(FHandle, FEnabled);
       return;
     case CM_COLORCHANGED:
@@ -836,12 +844,14 @@ void TWinControl::CreateHandle() {
     if (After != FHandle)
       SetWindowPos(FHandle, After, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
+  if (FHandle) NotifyAssociateWindow(this, true);
 }
 
 void TWinControl::DestroyHandle() {
   if (!FHandle) return;
   for (size_t I = 0; I < FControls.size(); ++I)
     if (FControls[I]->IsWindowed()) static_cast<TWinControl*>(FControls[I])->DestroyHandle();
+  NotifyAssociateWindow(this, false);
   DestroyWnd();
 }
 

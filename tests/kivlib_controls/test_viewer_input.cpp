@@ -2,6 +2,8 @@
 // dialog of fixtures/bound.dfm.
 #include "controls_test_support.h"
 
+#include <commctrl.h>
+
 using namespace ctltest;
 
 namespace {
@@ -135,4 +137,26 @@ TEST_F(ViewerInput, TheUpDownsOnChangingMayRefuseTheArrowsChange) {
     U->OnClick = nullptr;
     Pump(GetDoubleClickTime() + 20);
   }
+}
+
+// The bound edit's window made again on the shown dialog (its Ctl3D changed): the up-down is
+// attached to the new window, its arrow writes there and the value follows.
+TEST_F(ViewerInput, TheUpDownFollowsItsEditsWindowMadeAgain) {
+  ShowInFront(Form);
+  TKivUpDown* U = Form->udPasswordDelay;
+  TKivEdit* E = Form->ePasswordDelay;
+  const HWND Old = E->Handle();
+  E->SetCtl3D(!E->Ctl3D());
+  Pump(20);
+  ASSERT_NE(E->Handle(), Old);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(U->Handle(), UDM_GETBUDDY, 0, 0)), E->Handle());
+  const String Text = E->Text();
+  const int Value = Form->Delay->GetValue();
+  const int Position = U->Position();
+  ClickAt(U->ClientToScreen(TPoint(U->Width() / 2, 4)));  // the upper arrow
+  ASSERT_TRUE(PumpUntil([&] { return Form->Delay->GetValue() != Value; })) << "the value stayed";
+  Pump(50);
+  EXPECT_NE(E->Text(), Text);
+  EXPECT_GT(U->Position(), Position);
+  EXPECT_EQ(E->Text(), IntToStr(U->Position()));
 }
