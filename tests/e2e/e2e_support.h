@@ -342,6 +342,20 @@ inline void PressKey(WORD vk, const std::vector<WORD>& modifiers = {}) {
   Input(in);
 }
 
+// The same keys as a user presses them: each event on its own, a pause after each, so that the
+// program handles the first before the next one is sent.
+inline void PressKeySpread(WORD vk, const std::vector<WORD>& modifiers = {}, DWORD pauseMs = 80) {
+  std::vector<INPUT> in;
+  for (WORD m : modifiers) in.push_back(KeyEvent(m, false));
+  in.push_back(KeyEvent(vk, false));
+  in.push_back(KeyEvent(vk, true));
+  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) in.push_back(KeyEvent(*it, true));
+  for (INPUT& e : in) {
+    SendInput(1, &e, sizeof(INPUT));
+    Sleep(pauseMs);
+  }
+}
+
 inline void MoveMouseTo(int x, int y) {
   INPUT in{};
   in.type = INPUT_MOUSE;

@@ -97,7 +97,9 @@ TEST_F(SystemKeys, On9xPastTheDelayEachAsksOnce) {
     SCOPED_TRACE(K.Name);
     DeleteFileA(StubLog.c_str());
     ASSERT_NO_FATAL_FAILURE(StartSaver());
-    PressKey(K.Key, K.Held);
+    // Spread out, the rest of a chord comes after the saver has asked for the first key, as
+    // it does when the machine is busy.
+    PressKeySpread(K.Key, K.Held);
     EXPECT_TRUE(WaitFor([&] { return Prompts() > 0; }, 3000)) << "no password asked";
     Sleep(700);
     EXPECT_EQ(Prompts(), 1);

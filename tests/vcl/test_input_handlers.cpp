@@ -374,6 +374,9 @@ TEST_F(InputForm, ATimerMayBeFreedInItsOwnOnTimerOrRaise) {
 namespace {
 
 // Chooses the first item of the popup menu from a timer inside the menu's loop, once it shows.
+// A menu still shown 3 s later (or never shown) is ended without the keyboard, so that keys
+// that did not reach it (the foreground gone elsewhere) fail the case instead of leaving the
+// menu's loop running until the run's time is up.
 struct TChooser {
   Owned<TTimer> Timer{new TTimer(nullptr)};
   bool Chosen = false;
@@ -384,12 +387,15 @@ struct TChooser {
   }
   void Tick(TObject*) {
     HWND W = FindWindowA("#32768", nullptr);
-    if (!Chosen && W && IsWindowVisible(W)) {
+    const bool Shown = W && IsWindowVisible(W);
+    ++Ticks;
+    if (!Chosen && Shown) {
       Chosen = true;
+      Ticks = 0;
       Press(VK_DOWN);
       Press(VK_RETURN);
-    } else if (++Ticks == 300) {
-      Press(VK_ESCAPE);
+    } else if (Ticks >= 300 && (Ticks - 300) % 50 == 0 && (Shown || !Chosen)) {
+      EndMenu();
     }
   }
 };
@@ -413,7 +419,9 @@ TEST_F(InputForm, AMenuItemMayBeFreedInItsOnClickOrRaise) {
     const TPoint At = CentreOf(Form->Edit1);
     Menu->Popup(At.X, At.Y);
     ASSERT_TRUE(Chooser.Chosen) << "the menu never showed";
-    ASSERT_TRUE(PumpUntil([&] { return Handler.Calls > 0; })) << "the item was not chosen";
+    ASSERT_TRUE(PumpUntil([&] { return Handler.Calls > 0; }))
+        << "the item was not chosen; the form "
+        << (GetForegroundWindow() == Form->Handle() ? "is" : "is not") << " in the foreground";
     Pump(30);
     EXPECT_EQ(freedmem::WritesAfterFree(), Written) << "written into a freed block";
     EXPECT_EQ(Handler.Calls, 1);
