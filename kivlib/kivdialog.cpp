@@ -16,17 +16,7 @@ TKivDialog::TKivDialog(TComponent* AOwner) : TKivBase(AOwner) {}
 TKivDialog::TKivDialog(TComponent* AOwner, int Dummy) : TKivBase(AOwner, Dummy) {}
 
 TKivDialog::~TKivDialog() {
-  for (TFreedWatch* W = FWatch; W; W = W->FOuter) W->FFreed = true;
   if (gKivConfig == this) gKivConfig = nullptr;
-}
-
-TKivDialog::TFreedWatch::TFreedWatch(TKivDialog* Dialog)
-    : FDialog(Dialog), FOuter(Dialog->FWatch) {
-  Dialog->FWatch = this;
-}
-
-TKivDialog::TFreedWatch::~TFreedWatch() {
-  if (!FFreed) FDialog->FWatch = FOuter;
 }
 
 void TKivDialog::Constructed() {
@@ -135,21 +125,21 @@ TModalResult TKivDialog::ShowModalEx() {
   if (Owner) EnableWindow(Owner, FALSE);
 
   const TKivMode Mode = FMode;
-  TFreedWatch Watch(this);
+  TComponentWatch Watch(this);
   TModalResult R = mrNone;
   FInShowModal = true;
   FModalOwner = Owner;
   try {
     R = ShowModal();
   } catch (...) {
-    if (!Watch.Freed()) {
+    if (Watch.Alive()) {
       FInShowModal = false;
       FModalOwner = nullptr;
     }
     if (Owner) EnableWindow(Owner, TRUE);
     throw;
   }
-  if (Watch.Freed()) {
+  if (!Watch.Alive()) {
     R = mrCancel;
   } else {
     FInShowModal = false;

@@ -23,24 +23,6 @@ public:
 
   bool InShowModal() const { return FInShowModal; }
 
-  // Watches a dialog while it runs: Freed() turns true once it has been destroyed (a handler
-  // that releases it during its modal run), and the holder then touches nothing of it.
-  // Watches nest; each lives on the stack.
-  class TFreedWatch {
-  public:
-    explicit TFreedWatch(TKivDialog* Dialog);
-    ~TFreedWatch();
-    TFreedWatch(const TFreedWatch&) = delete;
-    TFreedWatch& operator=(const TFreedWatch&) = delete;
-    bool Freed() const { return FFreed; }
-
-  private:
-    friend class TKivDialog;
-    TKivDialog* FDialog;
-    TFreedWatch* FOuter;
-    bool FFreed = false;
-  };
-
 protected:
   void Constructed() override;
   void CreateWnd() override;
@@ -54,5 +36,4 @@ protected:
 private:
   bool Designing() const;
   HWND FModalOwner = nullptr;  // the owner ShowModalEx disabled, while the run lasts
-  TFreedWatch* FWatch = nullptr;  // the innermost watch; each holds the one outside it
 };

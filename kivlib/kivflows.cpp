@@ -428,19 +428,19 @@ void TKivControl::PerformConfig(HWND Parent, bool Active, int X, int Y, bool Cen
   }
   // A dialog that a handler of its own released during the run is gone: it is not freed again.
   TKivDialog* Dialog = static_cast<TKivDialog*>(gKivConfig);
-  TKivDialog::TFreedWatch Watch(Dialog);
+  TComponentWatch Watch(Dialog);
   try {
     Dialog->ShowModalEx();
   } catch (...) {
     FSuggestionsValid = false;
     gKivConfig = nullptr;
-    if (!Watch.Freed()) Dialog->Free();
+    if (Watch.Alive()) Dialog->Free();
     FormFailed(!Active);
     return;
   }
   FSuggestionsValid = false;
   gKivConfig = nullptr;
-  if (!Watch.Freed()) Dialog->Free();
+  if (Watch.Alive()) Dialog->Free();
   if (!Active) KivDebugTerminate();
 }
 
@@ -500,16 +500,16 @@ static TOwnedDialogRun RunOwnedDialog(TClass Class, bool& Valid, const char* Wha
   // A dialog that a handler of its own released during the run is gone: it is not freed again
   // (and, ending as a cancel, it accepted nothing).
   TKivDialog* Dialog = static_cast<TKivDialog*>(Form);
-  TKivDialog::TFreedWatch Watch(Dialog);
+  TComponentWatch Watch(Dialog);
   try {
     Run.Result = Dialog->ShowModalEx();
   } catch (...) {
-    if (!Watch.Freed()) Dialog->Free();
+    if (Watch.Alive()) Dialog->Free();
     Run.Failed = true;
     FormFailed(EndRun);
     return Run;
   }
-  if (!Watch.Freed()) Dialog->Free();
+  if (Watch.Alive()) Dialog->Free();
   return Run;
 }
 

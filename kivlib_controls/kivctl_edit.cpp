@@ -108,9 +108,9 @@ void TNotifyEdit::WndProc(TMessage& Message) {
     case CM_EXIT: {
       const bool toCancel = FLeavingToCancel;
       FLeavingToCancel = false;
-      HWND Wnd = HandleAllocated() ? Handle() : nullptr;
+      TComponentWatch Self(this);
       TCustomEdit::WndProc(Message);  // OnExit
-      if (Wnd && FindControl(Wnd) != this) return;  // the handler freed the edit
+      if (!Self.Alive()) return;  // the handler freed the edit
       if (!FValid && FInvalidityAllowed != iaAlways &&
           !(FInvalidityAllowed == iaInsideMainly && toCancel)) {
         Message.Result = 0;

@@ -120,7 +120,6 @@ TKivValue::TKivValue(TComponent* AOwner)
     : TComponent(AOwner), FRegistryPath("Software\\KivNest\\<project>\\<name>") {}
 
 TKivValue::~TKivValue() {
-  for (TFreedWatch* W = FWatch; W; W = W->FOuter) W->FFreed = true;
   if (FControllers) {
     FControllers->Clear();
     TList* list = FControllers;
@@ -165,14 +164,6 @@ void TKivValue::Changed(TValueNotification kind) {
   HandleChange();
 }
 
-TKivValue::TFreedWatch::TFreedWatch(TKivValue* Value) : FValue(Value), FOuter(Value->FWatch) {
-  Value->FWatch = this;
-}
-
-TKivValue::TFreedWatch::~TFreedWatch() {
-  if (!FFreed) FValue->FWatch = FOuter;
-}
-
 void TKivValue::HandleChange() {
   if (FUpdateCount > 0 || !FControllers) return;
   // The count is read again at every step and each controller gets the set of that moment:
@@ -180,11 +171,11 @@ void TKivValue::HandleChange() {
   // A controller freed by its handler leaves the list: the one after it moves into its place
   // and is notified at the same index. A handler that frees the value itself (or its owner)
   // ends the delivery.
-  TFreedWatch Watch(this);
+  TComponentWatch Watch(this);
   for (int i = 0; FControllers && i < FControllers->Count();) {
     void* Notified = FControllers->Items(i);
     static_cast<TKivValueController*>(Notified)->ValueNotification(FPending);
-    if (Watch.Freed()) return;
+    if (!Watch.Alive()) return;
     if (i < FControllers->Count() && FControllers->Items(i) == Notified) ++i;
   }
   FPending.Clear();
@@ -226,17 +217,7 @@ KIV_END_CLASS
 TKivValueController::TKivValueController(TComponent* AOwner) : TComponent(AOwner) {}
 
 TKivValueController::~TKivValueController() {
-  for (TFreedWatch* W = FWatch; W; W = W->FOuter) W->FFreed = true;
   VCDebug("VC: destructing...");
-}
-
-TKivValueController::TFreedWatch::TFreedWatch(TKivValueController* Controller)
-    : FController(Controller), FOuter(Controller->FWatch) {
-  Controller->FWatch = this;
-}
-
-TKivValueController::TFreedWatch::~TFreedWatch() {
-  if (!FFreed) FController->FWatch = FOuter;
 }
 
 void TKivValueController::ValueNotification(TValueNotifications ns) { VNotify(ns); }
@@ -284,18 +265,18 @@ void TKivValueController::VNotify(TValueNotifications ns) {
   } Order[] = {{vnLink, &TKivValueController::VLink},   {vnName, &TKivValueController::VName},
                {vnRange, &TKivValueController::VRange}, {vnChange, &TKivValueController::VChange},
                {vnRemove, &TKivValueController::VRemove}};
-  TFreedWatch Watch(this);
+  TComponentWatch Watch(this);
   for (const auto& E : Order) {
     if (ns.Contains(E.Kind)) (this->*E.Event)();
-    if (Watch.Freed()) return;
+    if (!Watch.Alive()) return;
   }
   if (OnNotify) OnNotify(FValue, ns);
 }
 
 bool TKivValueController::FireEvents(TValueNotifications ns) {
-  TFreedWatch Watch(this);
+  TComponentWatch Watch(this);
   TKivValueController::VNotify(ns);
-  return !Watch.Freed();
+  return Watch.Alive();
 }
 
 void TKivValueController::VRange() {

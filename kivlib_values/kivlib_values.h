@@ -73,25 +73,6 @@ protected:
   int FUpdateCount = 0;
   TValueNotifications FPending;
   String FRegistryPath;
-
-private:
-  // Watches the value while its controllers are told: Freed() turns true once a handler has
-  // destroyed it (or its owner), and the delivery then touches nothing more of it.
-  class TFreedWatch {
-  public:
-    explicit TFreedWatch(TKivValue* Value);
-    ~TFreedWatch();
-    TFreedWatch(const TFreedWatch&) = delete;
-    TFreedWatch& operator=(const TFreedWatch&) = delete;
-    bool Freed() const { return FFreed; }
-
-  private:
-    friend class TKivValue;
-    TKivValue* FValue;
-    TFreedWatch* FOuter;
-    bool FFreed = false;
-  };
-  TFreedWatch* FWatch = nullptr;  // the innermost watch; each holds the one outside it
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -133,31 +114,11 @@ public:
   TValueNotifyEvent OnNotify;
 
 protected:
-  // Watches the controller while its events run: Freed() turns true once a handler has
-  // destroyed it, and the caller then touches nothing more of it.
-  class TFreedWatch {
-  public:
-    explicit TFreedWatch(TKivValueController* Controller);
-    ~TFreedWatch();
-    TFreedWatch(const TFreedWatch&) = delete;
-    TFreedWatch& operator=(const TFreedWatch&) = delete;
-    bool Freed() const { return FFreed; }
-
-  private:
-    friend class TKivValueController;
-    TKivValueController* FController;
-    TFreedWatch* FOuter;
-    bool FFreed = false;
-  };
-
   // This class's VNotify for ns; false when a handler freed the controller, whose family then
   // touches nothing more of it.
   bool FireEvents(TValueNotifications ns);
 
   TKivValue* FValue = nullptr;
-
-private:
-  TFreedWatch* FWatch = nullptr;  // the innermost watch; each holds the one outside it
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -132,7 +132,26 @@ TComponent::TComponent(TComponent* AOwner) {
   if (AOwner) AOwner->InsertComponent(this);
 }
 
+namespace {
+TComponentWatch* gComponentWatches = nullptr;  // the innermost first
+}  // namespace
+
+TComponentWatch::TComponentWatch(TComponent* AComponent)
+    : FComponent(AComponent), FNext(gComponentWatches) {
+  gComponentWatches = this;
+}
+
+TComponentWatch::~TComponentWatch() {
+  for (TComponentWatch** P = &gComponentWatches; *P; P = &(*P)->FNext)
+    if (*P == this) {
+      *P = FNext;
+      break;
+    }
+}
+
 TComponent::~TComponent() {
+  for (TComponentWatch* W = gComponentWatches; W; W = W->FNext)
+    if (W->FComponent == this) W->FComponent = nullptr;
   // Components end through Free(), which has already sent the free notifications and freed
   // the child controls while every override was in place.
   assert(FreeInProgress() && "a component must be ended with Free()");

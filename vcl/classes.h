@@ -186,6 +186,24 @@ template <class T> T* Create(TComponent* AOwner) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Tells whether a component outlived a call into code that may free it (an event handler):
+// the component's destructor clears every watch on it, and the caller then touches nothing of
+// it. Lives on the stack; watches nest; no allocation.
+class TComponentWatch {
+public:
+  explicit TComponentWatch(TComponent* AComponent);
+  ~TComponentWatch();
+  TComponentWatch(const TComponentWatch&) = delete;
+  TComponentWatch& operator=(const TComponentWatch&) = delete;
+  bool Alive() const { return FComponent != nullptr; }
+
+private:
+  friend class TComponent;
+  TComponent* FComponent;
+  TComponentWatch* FNext;
+};
+
+// ---------------------------------------------------------------------------------------------
 // The update bracket of a string list or a collection as a scope: BeginUpdate when made,
 // EndUpdate when the scope ends. An exception from EndUpdate goes on, except while another
 // one is already leaving the scope: that first one goes on.

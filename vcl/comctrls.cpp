@@ -630,7 +630,7 @@ TTabSheet* TPageControl::FindNextPage(TTabSheet* CurrentPage, bool GoForward) {
 void TPageControl::SelectNextPage(bool GoForward) {
   TTabSheet* P = FindNextPage(FActivePage, GoForward);
   if (!P || P == FActivePage) return;
-  LayerDetail::TControlWatch Self(this);
+  TComponentWatch Self(this);
   if (CanChange() && Self.Alive()) {  // a handler may free the control
     SetActivePage(P);
     if (FActivePage == P) Change();  // not when the focused control refused to let go

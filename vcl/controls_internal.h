@@ -67,22 +67,6 @@ void HintControlHidden(TControl* Control) noexcept;
 // Window's capture went to NewHolder: the control that held the mouse through Window holds
 // it no more, and its press makes no click.
 void MouseCaptureChanged(TWinControl* Window, HWND NewHolder);
-// A control going away lets go of the mouse it holds and ends every watch on it.
+// A control going away lets go of the mouse it holds.
 void MouseControlGone(TControl* Control);
-
-// Tells whether a control outlived a call into a handler: the control's destructor clears
-// every watch on it. Lives on the stack; no allocation.
-class TControlWatch {
-public:
-  explicit TControlWatch(TControl* AControl);
-  ~TControlWatch();
-  TControlWatch(const TControlWatch&) = delete;
-  TControlWatch& operator=(const TControlWatch&) = delete;
-  bool Alive() const { return FControl != nullptr; }
-
-private:
-  friend void MouseControlGone(TControl* Control);
-  TControl* FControl;
-  TControlWatch* FNext;
-};
 }  // namespace LayerDetail

@@ -18,7 +18,7 @@ void TCustomForm::WMActivate(TMessage& Message) {
   if (!Activated) return;
   SetWindowFocus();
   if (!Screen || Screen->FFocusedForm == this) return;
-  TControlWatch Self(this);
+  TComponentWatch Self(this);
   TCustomForm* Old = Screen->FFocusedForm;
   Screen->FFocusedForm = nullptr;
   // A form being freed (its window goes after its handlers have) is deactivated no more.

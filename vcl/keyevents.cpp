@@ -24,10 +24,6 @@ TShiftState KeyDataToShiftState(LPARAM KeyData) {
 }
 
 namespace {
-// Whether Control still owns Wnd after a handler ran: freeing a control destroys its window.
-// Without a window (a key performed on the object) there is nothing to tell by.
-bool StillThere(TWinControl* Control, HWND Wnd) { return !Wnd || FindControl(Wnd) == Control; }
-
 // The form that previews the control's keys, if any.
 TWinControl* PreviewingForm(TWinControl* Control) {
   TCustomForm* Form = GetParentForm(Control);
@@ -49,37 +45,37 @@ void TWinControl::KeyPress(char& Key) {
 }
 
 bool TWinControl::DoKeyDown(TMessage& Message) {
-  HWND Wnd = FHandle;
+  TComponentWatch Self(this);
   if (TWinControl* Form = PreviewingForm(this))
-    if (Form->DoKeyDown(Message) || !StillThere(this, Wnd)) return true;
+    if (Form->DoKeyDown(Message) || !Self.Alive()) return true;
   if (FControlStyle.Contains(csNoStdEvents)) return false;
   WORD Key = static_cast<WORD>(Message.WParam);
   KeyDown(Key, KeyDataToShiftState(Message.LParam));
-  if (!StillThere(this, Wnd)) return true;
+  if (!Self.Alive()) return true;
   Message.WParam = Key;
   return Key == 0;
 }
 
 bool TWinControl::DoKeyUp(TMessage& Message) {
-  HWND Wnd = FHandle;
+  TComponentWatch Self(this);
   if (TWinControl* Form = PreviewingForm(this))
-    if (Form->DoKeyUp(Message) || !StillThere(this, Wnd)) return true;
+    if (Form->DoKeyUp(Message) || !Self.Alive()) return true;
   if (FControlStyle.Contains(csNoStdEvents)) return false;
   WORD Key = static_cast<WORD>(Message.WParam);
   KeyUp(Key, KeyDataToShiftState(Message.LParam));
-  if (!StillThere(this, Wnd)) return true;
+  if (!Self.Alive()) return true;
   Message.WParam = Key;
   return Key == 0;
 }
 
 bool TWinControl::DoKeyPress(TMessage& Message) {
-  HWND Wnd = FHandle;
+  TComponentWatch Self(this);
   if (TWinControl* Form = PreviewingForm(this))
-    if (Form->DoKeyPress(Message) || !StillThere(this, Wnd)) return true;
+    if (Form->DoKeyPress(Message) || !Self.Alive()) return true;
   if (FControlStyle.Contains(csNoStdEvents)) return false;
   char Key = static_cast<char>(Message.WParam);
   KeyPress(Key);
-  if (!StillThere(this, Wnd)) return true;
+  if (!Self.Alive()) return true;
   Message.WParam = static_cast<unsigned char>(Key);
   return Key == 0;
 }

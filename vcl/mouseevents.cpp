@@ -15,8 +15,6 @@ namespace {
 // The control that took the mouse through SetCaptureControl; a windowless one holds it
 // through its parent's window. Kept in step by WM_CAPTURECHANGED.
 TControl* gCaptureControl = nullptr;
-// The live watches, innermost first.
-TControlWatch* gWatches = nullptr;
 
 constexpr WPARAM kButtonKeys = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON;
 
@@ -41,21 +39,7 @@ HWND CaptureWindowOf(TControl* Control) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-TControlWatch::TControlWatch(TControl* AControl) : FControl(AControl), FNext(gWatches) {
-  gWatches = this;
-}
-
-TControlWatch::~TControlWatch() {
-  for (TControlWatch** P = &gWatches; *P; P = &(*P)->FNext)
-    if (*P == this) {
-      *P = FNext;
-      break;
-    }
-}
-
 void LayerDetail::MouseControlGone(TControl* Control) {
-  for (TControlWatch* W = gWatches; W; W = W->FNext)
-    if (W->FControl == Control) W->FControl = nullptr;
   if (gCaptureControl != Control) return;
   gCaptureControl = nullptr;
   // A windowless control holds the mouse through its parent, whose window stays.
@@ -109,7 +93,7 @@ void TControl::MouseMove(TShiftState Shift, int X, int Y) {
 
 // ---------------------------------------------------------------------------------------------
 void TControl::WMMouse(TMessage& Message) {
-  TControlWatch Self(this);
+  TComponentWatch Self(this);
   DefaultHandler(Message);  // the window's own handling (a windowless control has none)
   if (!Self.Alive()) return;
   const int X = static_cast<short>(Message.LParamLo), Y = static_cast<short>(Message.LParamHi);
@@ -172,7 +156,7 @@ bool TWinControl::IsControlMouseMsg(TMessage& Message) {
   }
   const int X = static_cast<short>(Message.LParamLo) - Control->FLeft;
   const int Y = static_cast<short>(Message.LParamHi) - Control->FTop;
-  TControlWatch Self(this);
+  TComponentWatch Self(this);
   Message.Result = Control->Perform(Message.Msg, Message.WParam,
                                     MAKELPARAM(static_cast<WORD>(X), static_cast<WORD>(Y)));
   if (Self.Alive() && Message.Result == 0 && FHandle)

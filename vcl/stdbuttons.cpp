@@ -27,10 +27,10 @@ void TButtonControl::WndProc(TMessage& Message) {
       if (!ComponentState().Contains(csDesigning) && !Focused()) {
         // Taking the focus may run the old control's CM_EXIT, which may take it back, and
         // this one's CM_ENTER, whose handler may free it.
-        HWND Wnd = Handle();
+        TComponentWatch Self(this);
         FClicksDisabled = true;
-        ::SetFocus(Wnd);
-        if (FindControl(Wnd) != this) return;
+        ::SetFocus(Handle());
+        if (!Self.Alive()) return;
         FClicksDisabled = false;
         if (!Focused()) return;
       }
@@ -250,9 +250,9 @@ void TCustomCheckBox::Dispatch(TMessage& Message) {
   }
   if (Message.Msg == CM_DIALOGCHAR && IsAccel(Message.WParam, Caption()) && CanFocus()) {
     // The mnemonic takes the focus, then toggles (unless an OnEnter freed the check box).
-    HWND Wnd = Handle();
+    TComponentWatch Self(this);
     SetFocus();
-    if (FindControl(Wnd) == this && Focused()) Toggle();
+    if (Self.Alive() && Focused()) Toggle();
     Message.Result = 1;
     return;
   }
